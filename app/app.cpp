@@ -1,0 +1,5 @@
+#include "app/app.h"
+
+namespace plinkstone {
+int RunApp(int, char**) { return 0; }
+}  // namespace plinkstone
