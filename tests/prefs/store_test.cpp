@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/preference_store.h"
+#include "tests/prefs/temp_dir.h"
+
+using engine::PreferenceStore;
+
+namespace {
+
+class StoreTest : public TempDirTest {
+protected:
+    std::string path() const { return PathOf("prefs.db"); }
+};
+
+TEST_F(StoreTest, MissingKeysReadTheDefault) {
+    auto memory = PreferenceStore::InMemory();
+    auto file = PreferenceStore::Open(path());
+    for (PreferenceStore* store : {memory.get(), file.get()}) {
+        EXPECT_FALSE(store->HasKey("COINS"));
+        EXPECT_EQ(store->GetInt("COINS", 0), 0);
+        EXPECT_EQ(store->GetInt("COINS", -7), -7);
+        EXPECT_FALSE(store->HasKey("COINS")) << "reading a default must not create the key";
+    }
+    EXPECT_FALSE(memory->IsPersistent());
+    EXPECT_TRUE(file->IsPersistent());
+}
+
+TEST_F(StoreTest, WritesAreVisibleBeforeFlush) {
+    auto store = PreferenceStore::Open(path());
+    store->SetInt("a", 5);
+    EXPECT_TRUE(store->HasKey("a"));
+    EXPECT_EQ(store->GetInt("a", 0), 5);
+    store->SetInt("a", -3);
+    EXPECT_EQ(store->GetInt("a", 0), -3);
+}
+
+TEST_F(StoreTest, FlushedValuesSurviveReopening) {
+    const std::vector<std::pair<std::string, int>> values = {
+        {"zero", 0}, {"negative", -42}, {"max", INT_MAX}, {"min", INT_MIN}, {"overwritten", 2}};
+    {
+        auto store = PreferenceStore::Open(path());
+        store->SetInt("overwritten", 1);
+        store->Flush();
+        for (const auto& [key, value] : values) store->SetInt(key, value);
+        store->Flush();
+    }
+    auto reopened = PreferenceStore::Open(path());
+    ASSERT_TRUE(reopened->IsPersistent());
+    for (const auto& [key, value] : values) {
+        EXPECT_TRUE(reopened->HasKey(key)) << key;
+        EXPECT_EQ(reopened->GetInt(key, 12345), value) << key;
+    }
+}
+
+TEST_F(StoreTest, UnflushedWritesAreNotOnDisk) {
+    auto store = PreferenceStore::Open(path());
+    store->SetInt("flushed", 1);
+    store->Flush();
+    store->SetInt("flushed", 2);
+    store->SetInt("pending", 3);
+
+    // A second store on the same file sees what a restart after a crash would see.
+    auto afterCrash = PreferenceStore::Open(path());
+    EXPECT_EQ(afterCrash->GetInt("flushed", 0), 1);
+    EXPECT_FALSE(afterCrash->HasKey("pending"));
+
+    store.reset();  // destroying the store does not flush either
+    afterCrash = PreferenceStore::Open(path());
+    EXPECT_EQ(afterCrash->GetInt("flushed", 0), 1);
+    EXPECT_FALSE(afterCrash->HasKey("pending"));
+}
+
+TEST_F(StoreTest, KeysWithQuotesAndSqlRoundTrip) {
+    const std::vector<std::string> keys = {
+        "it's",
+        "\"double\"",
+        "'); DROP TABLE prefs; --",
+        "a%b_c",
+        "a*b?c[d]",
+        "",
+        "new\nline",
+        "\xc3\xbcnic\xc3\xb6""de",
+        std::string("nul\0inside", 10),
+        std::string("nul\0other", 9),
+    };
+    {
+        auto store = PreferenceStore::Open(path());
+        for (std::size_t i = 0; i < keys.size(); ++i) store->SetInt(keys[i], static_cast<int>(i) + 100);
+        store->Flush();
+    }
+    auto reopened = PreferenceStore::Open(path());
+    ASSERT_TRUE(reopened->IsPersistent());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(reopened->GetInt(keys[i], -1), static_cast<int>(i) + 100) << "key #" << i;
+    // Wildcard-looking keys must not match their look-alikes.
+    EXPECT_FALSE(reopened->HasKey("aXbYc"));
+    EXPECT_FALSE(reopened->HasKey("nul"));
+}
+
+TEST_F(StoreTest, FailedFlushIsReportedOnceAndRetriedLater) {
+    auto store = PreferenceStore::Open(path());
+    store->SetInt("kept", 1);
+    store->Flush();
+
+    // Another connection holding the write lock makes our commit fail.
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    store->SetInt("kept", 2);
+    testing::internal::CaptureStderr();
+    store->Flush();
+    store->Flush();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("could not save"), std::string::npos) << err;
+    EXPECT_EQ(err.find("could not save"), err.rfind("could not save")) << "reported more than once:\n" << err;
+    EXPECT_EQ(store->GetInt("kept", 0), 2);
+
+    ASSERT_EQ(sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(blocker);
+
+    store->Flush();
+    EXPECT_EQ(PreferenceStore::Open(path())->GetInt("kept", 0), 2);
+}
+
+TEST(CurrentPrefsTest, SetPrefsSwitchesTheStoreAndNullFallsBackToMemory) {
+    auto mine = PreferenceStore::InMemory();
+    engine::SetPrefs(mine.get());
+    engine::Prefs().SetInt("k", 9);
+    EXPECT_EQ(mine->GetInt("k", 0), 9);
+
+    engine::SetPrefs(nullptr);
+    EXPECT_NE(&engine::Prefs(), mine.get());
+    EXPECT_FALSE(engine::Prefs().IsPersistent());
+    EXPECT_FALSE(engine::Prefs().HasKey("k"));
+}
+
+}  // namespace
