@@ -1,0 +1,37 @@
+#pragma once
+// The base of every game behaviour. The engine calls, in this frame order (engine/world.h):
+// Awake (created), OnEnable, Start (once, before its first frame), FixedUpdate (every
+// physics step), the contact and trigger notifications (after each step), Update (every
+// frame), OnDisable, OnDestroy. Only behaviours of active objects hear anything.
+#include "engine/component_types.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class Behaviour : public Component {
+public:
+    /// Runs the routine's first part now; it belongs to this behaviour from then on.
+    /// An inactive behaviour cannot start routines (the null handle is returned).
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool started() const { return started_; }
+
+protected:
+    friend class World;
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+
+private:
+    bool started_ = false;
+    bool startQueued_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,609 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/behaviour.h"
+#include "engine/physics_components.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+}
+
+World::World(std::uint64_t seed)
+    : random_(seed),
+      physics_(std::make_unique<physics::CollisionWorld>(0.8f)),
+      ui_(std::make_unique<UISystem>(*this)),
+      previous_(g_current) {
+    g_current = this;
+    layerNames_.emplace_back("Default");
+    slots_.reserve(1024);
+    behaviours_.reserve(1024);
+    routines_.reserve(1024);
+}
+
+World::~World() {
+    // Tear down everything without notifications: the game is over.
+    for (auto& e : routines_) {
+        if (e.handle) e.handle.destroy();
+    }
+    routines_.clear();
+    ui_.reset();
+    slots_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+World& World::Current() {
+    if (g_current == nullptr) {
+        std::fprintf(stderr, "engine: no world exists\n");
+        std::abort();
+    }
+    return *g_current;
+}
+
+World* World::CurrentOrNull() { return g_current; }
+
+// ---------------------------------------------------------------- objects
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation},
+                                               std::move(name));
+    GameObject& o = *slot.object;
+    ++liveObjects_;
+    roots_.push_back(&o);
+    if (parent) o.SetParent(parent, false);
+    return o;
+}
+
+GameObject& World::Instantiate(const Prefab& prefab, GameObject* parent) {
+    ++building_;
+    GameObject& root = prefab(*this);
+    if (parent) root.SetParent(parent, false);
+    --building_;
+    if (building_ == 0) Wake(root);
+    return root;
+}
+
+void World::Wake(GameObject& root) {
+    if (!root.activeInHierarchy()) return;
+    for (std::size_t i = 0; i < root.components_.size(); ++i) {
+        ActivateComponent(*root.components_[i]);
+    }
+    for (std::size_t i = 0; i < root.children_.size(); ++i) Wake(*root.children_[i]);
+}
+
+GameObject* World::Resolve(ObjectId id) const {
+    if (id.IsNull() || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    if (s.generation != id.generation || !s.object) return nullptr;
+    return s.object.get();
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (GameObject* r : roots_) {
+        if (r->name() == name && !r->isDestroying()) return r;
+        if (GameObject* c = r->FindChild(name)) return c;
+    }
+    return nullptr;
+}
+
+void World::OnRootChanged(GameObject& o, bool isRoot) {
+    if (isRoot) {
+        roots_.push_back(&o);
+    } else {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
+    }
+}
+
+void World::Destroy(GameObject& object) {
+    if (object.destroying_) return;
+    // The whole subtree goes; each object is flagged so later calls are harmless.
+    struct Mark {
+        static void Run(GameObject& o) {
+            o.destroying_ = true;
+            for (GameObject* c : o.children_) Run(*c);
+        }
+    };
+    Mark::Run(object);
+    pendingDestroy_.push_back(&object);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::OnComponentAttached(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (building_ == 0 && c.gameObject().activeInHierarchy()) ActivateComponent(c);
+}
+
+void World::ActivateComponent(Component& c) {
+    GameObject& o = c.gameObject();
+    if (!o.activeInHierarchy() || o.destroying_) return;
+    if (!c.awake_) {
+        c.awake_ = true;
+        c.Awake();
+        if (!o.activeInHierarchy()) return;
+    }
+    if (c.enabled_ && !c.live_) {
+        c.live_ = true;
+        c.OnEnable();
+        if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->startQueued_) {
+            b->startQueued_ = true;
+            pendingStarts_.push_back(b);
+        }
+    }
+}
+
+void World::DeactivateComponent(Component& c) {
+    if (c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+    }
+}
+
+void World::OnActivationChanged(GameObject& o, bool nowActive) {
+    if (building_ > 0) return;  // woken as a whole when the template is done
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (nowActive) {
+            ActivateComponent(c);
+        } else {
+            DeactivateComponent(c);
+            if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutinesOf(*b);
+        }
+    }
+}
+
+void World::OnComponentEnabledChanged(Component& c) {
+    if (building_ > 0) return;
+    if (c.enabled_) {
+        ActivateComponent(c);
+    } else {
+        DeactivateComponent(c);
+    }
+}
+
+void World::RunStarts() {
+    startScratch_.swap(pendingStarts_);
+    pendingStarts_.clear();
+    for (Behaviour* b : startScratch_) {
+        b->startQueued_ = false;
+        if (b->started_ || b->gameObject().destroying_) continue;
+        if (!b->isActiveAndEnabled()) continue;  // queued again when it next becomes live
+        b->started_ = true;
+        b->Start();
+    }
+    startScratch_.clear();
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::RunFrame(float unscaledDeltaSeconds) {
+    float dt = std::min(unscaledDeltaSeconds, GameTime::kMaxDeltaTime);
+    if (dt < 0.0f) dt = 0.0f;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += dt;
+
+    input_.BeginFrame();
+    ui_->ProcessInput();
+
+    RunStarts();
+
+    fixedAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    const int maxSteps = static_cast<int>(GameTime::kMaxDeltaTime / time_.fixedDeltaTime) + 2;
+    while (fixedAccumulator_ >= time_.fixedDeltaTime && steps < maxSteps) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        FixedStep();
+        ++steps;
+    }
+    if (steps == maxSteps) fixedAccumulator_ = 0.0;
+
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->started_ && b->live_) b->Update();
+    }
+
+    ResumeRoutines(false);
+    if (onRender) onRender();
+    ResumeRoutines(true);
+    FlushDestroyed();
+}
+
+void World::RunFor(float seconds, float frameSeconds) {
+    int frames = static_cast<int>(seconds / frameSeconds + 0.5f);
+    for (int i = 0; i < frames; ++i) RunFrame(frameSeconds);
+}
+
+void World::FixedStep() {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->started_ && b->live_) b->FixedUpdate();
+    }
+    PushTransformsToBodies();
+    physics_->Step(time_.fixedDeltaTime);
+    PullBodiesToTransforms();
+    DeliverPhysicsEvents();
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineHandle World::StartRoutineFor(Behaviour& owner, Routine routine) {
+    if (!owner.gameObject().activeInHierarchy() || owner.gameObject().destroying_) return {};
+    RoutineEntry e;
+    e.handle = routine.Release();
+    if (!e.handle) return {};
+    e.owner = &owner;
+    e.id = ++nextRoutineId_;
+    routines_.push_back(e);
+    RoutineHandle h{e.id};
+    Resume(routines_.size() - 1);
+    return h;
+}
+
+void World::Resume(std::size_t index) {
+    Routine::Handle h = routines_[index].handle;
+    routines_[index].running = true;
+    h.promise().wait = WaitKind::None;
+    h.resume();
+    RoutineEntry& e = routines_[index];  // the vector may have grown meanwhile
+    e.running = false;
+    if (h.done() || e.cancelled) {
+        h.destroy();
+        e.handle = nullptr;
+        routinesDirty_ = true;
+        return;
+    }
+    e.suspendedFrame = time_.frameCount;
+    e.suspendStamp = phaseStamp_;
+    e.resumeAt = time_.time + h.promise().waitSeconds;
+}
+
+void World::ResumeRoutines(bool endOfFrame) {
+    const std::uint64_t pass = ++phaseStamp_;
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = routines_[i];
+        if (!e.handle || e.running || e.cancelled) continue;
+        WaitKind w = e.handle.promise().wait;
+        bool due = false;
+        if (endOfFrame) {
+            due = w == WaitKind::EndOfFrame;
+        } else if (e.suspendedFrame < time_.frameCount) {
+            due = w == WaitKind::NextFrame || (w == WaitKind::Seconds && time_.time >= e.resumeAt);
+        }
+        // A wait begun during this very pass belongs to a later one.
+        if (!due || e.suspendStamp >= pass) continue;
+        Resume(i);
+    }
+}
+
+void World::StopRoutine(RoutineHandle handle) {
+    if (handle.IsNull()) return;
+    for (auto& e : routines_) {
+        if (e.id != handle.id || !e.handle) continue;
+        if (e.running) {
+            e.cancelled = true;
+        } else {
+            e.handle.destroy();
+            e.handle = nullptr;
+            routinesDirty_ = true;
+        }
+        return;
+    }
+}
+
+void World::StopRoutinesOf(const Behaviour& owner) {
+    for (auto& e : routines_) {
+        if (e.owner != &owner || !e.handle) continue;
+        if (e.running) {
+            e.cancelled = true;
+        } else {
+            e.handle.destroy();
+            e.handle = nullptr;
+            routinesDirty_ = true;
+        }
+    }
+}
+
+std::size_t World::routineCount() const {
+    std::size_t n = 0;
+    for (const auto& e : routines_) n += (e.handle && !e.cancelled) ? 1 : 0;
+    return n;
+}
+
+void World::CompactRoutines() {
+    if (!routinesDirty_) return;
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& e) { return !e.handle; }),
+                    routines_.end());
+    routinesDirty_ = false;
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::FlushDestroyed() {
+    while (!pendingDestroy_.empty()) {
+        destroyScratch_.swap(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (GameObject* o : destroyScratch_) {
+            // A child whose parent is also going is handled with the parent.
+            if (o->parent_ && o->parent_->destroying_) continue;
+            DestroyNow(*o);
+        }
+        destroyScratch_.clear();
+    }
+    CompactRoutines();
+}
+
+void World::DestroyNow(GameObject& o) {
+    // Children first, then this object, each told once.
+    while (!o.children_.empty()) {
+        GameObject* c = o.children_.back();
+        c->destroying_ = true;
+        DestroyNow(*c);
+    }
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        DeactivateComponent(c);
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutinesOf(*b);
+    }
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.awake_) c.OnDestroy();
+    }
+    if (BodyRecord* r = RecordOf(o); r && !r->body.IsNull()) {
+        physics_->DestroyBody(r->body);
+        *r = BodyRecord{};
+        bodySlots_.erase(std::remove(bodySlots_.begin(), bodySlots_.end(), o.id_.index),
+                         bodySlots_.end());
+    }
+    auto dead = [&o](const Behaviour* b) { return &b->gameObject() == &o; };
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
+    pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), dead),
+                         pendingStarts_.end());
+    if (o.parent_) {
+        auto& sib = o.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
+        o.parent_ = nullptr;
+    } else {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
+    }
+    Slot& slot = slots_[o.id_.index];
+    std::uint32_t index = o.id_.index;
+    slot.object.reset();
+    ++slot.generation;
+    freeSlots_.push_back(index);
+    --liveObjects_;
+}
+
+// ---------------------------------------------------------------- layers
+
+int World::Layer(std::string_view name) {
+    for (std::size_t i = 0; i < layerNames_.size(); ++i) {
+        if (layerNames_[i] == name) return static_cast<int>(i);
+    }
+    if (layerNames_.size() >= 32) {
+        std::fprintf(stderr, "engine: more than 32 layers\n");
+        std::abort();
+    }
+    layerNames_.emplace_back(name);
+    return static_cast<int>(layerNames_.size() - 1);
+}
+
+std::uint32_t World::LayerMask(std::initializer_list<std::string_view> names) {
+    std::uint32_t mask = 0;
+    for (auto n : names) mask |= 1u << Layer(n);
+    return mask;
+}
+
+void World::SetLayerCollision(std::string_view a, std::string_view b, bool collide) {
+    physics_->SetLayerCollision(Layer(a), Layer(b), collide);
+}
+
+// ---------------------------------------------------------------- physics glue
+
+World::BodyRecord* World::RecordOf(const GameObject& o) {
+    if (o.id_.index >= bodies_.size()) return nullptr;
+    return &bodies_[o.id_.index];
+}
+
+physics::BodyId World::BodyOf(const GameObject& o) const {
+    if (o.id_.index >= bodies_.size()) return {};
+    return bodies_[o.id_.index].body;
+}
+
+World::BodyRecord& World::EnsureBody(GameObject& o) {
+    if (o.id_.index >= bodies_.size()) bodies_.resize(o.id_.index + 1);
+    BodyRecord& r = bodies_[o.id_.index];
+    if (!r.body.IsNull()) return r;
+    Rigidbody* rb = o.GetComponent<Rigidbody>();
+    physics::BodyDef def;
+    def.type = rb == nullptr ? physics::BodyType::Static
+               : rb->kind() == BodyKind::Kinematic ? physics::BodyType::Kinematic
+                                                    : physics::BodyType::Dynamic;
+    Transform& t = o.transform();
+    r.syncedPosition = t.position();
+    r.syncedRotation = t.rotation();
+    r.syncedScale = t.lossyScale();
+    r.syncedVersion = t.version();
+    def.position = r.syncedPosition.xy();
+    def.angle = r.syncedRotation * kDegToRad;
+    def.scale = r.syncedScale.xy();
+    def.gravityScale = rb ? rb->gravityScale() : 0.0f;
+    def.velocity = rb ? rb->pendingVelocity_ : Vec2{};
+    def.userData = &o;
+    r.body = physics_->CreateBody(def);
+    r.rigidbody = rb;
+    r.colliders = 0;
+    bodySlots_.push_back(o.id_.index);
+    return r;
+}
+
+void World::AddCollider(Collider& c) {
+    GameObject& o = c.gameObject();
+    BodyRecord& r = EnsureBody(o);
+    if (c.shape_.IsNull()) {
+        physics::ShapeDef def;
+        def.isTrigger = c.isTrigger_;
+        def.layer = o.layer();
+        def.restitution = c.restitution_;
+        def.userData = &c;
+        c.shape_ = c.CreateShape(*physics_, r.body, def);
+    }
+    if (r.colliders++ == 0) {
+        // Back in the world where the transform now says it is.
+        Transform& t = o.transform();
+        physics_->SetTransform(r.body, t.position().xy(), t.rotation() * kDegToRad);
+        physics_->SetScale(r.body, t.lossyScale().xy());
+        r.syncedPosition = t.position();
+        r.syncedRotation = t.rotation();
+        r.syncedScale = t.lossyScale();
+        r.syncedVersion = t.version();
+        if (r.rigidbody) physics_->SetLinearVelocity(r.body, r.rigidbody->pendingVelocity_);
+        physics_->SetEnabled(r.body, true);
+    }
+}
+
+void World::RemoveCollider(Collider& c) {
+    BodyRecord* r = RecordOf(c.gameObject());
+    if (r == nullptr || r->body.IsNull()) return;
+    if (--r->colliders <= 0) {
+        r->colliders = 0;
+        physics_->SetEnabled(r->body, false);
+    }
+}
+
+void World::RebuildCollider(Collider& c) {
+    BodyRecord* r = RecordOf(c.gameObject());
+    if (r == nullptr || r->body.IsNull() || c.shape_.IsNull()) return;
+    physics_->DestroyShape(c.shape_);
+    physics::ShapeDef def;
+    def.isTrigger = c.isTrigger_;
+    def.layer = c.gameObject().layer();
+    def.restitution = c.restitution_;
+    def.userData = &c;
+    c.shape_ = c.CreateShape(*physics_, r->body, def);
+}
+
+void World::SetLayerOfShapes(GameObject& o) {
+    for (auto& comp : o.components_) {
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && !c->shape_.IsNull()) {
+            physics_->SetLayer(c->shape_, o.layer());
+        }
+    }
+}
+
+void World::PushTransformsToBodies() {
+    for (std::uint32_t index : bodySlots_) {
+        BodyRecord& r = bodies_[index];
+        if (r.colliders == 0) continue;
+        GameObject& o = *slots_[index].object;
+        Transform& t = o.transform();
+        const bool dynamic = r.rigidbody && r.rigidbody->kind() == BodyKind::Dynamic;
+        if (dynamic && t.version() == r.syncedVersion) continue;
+        Vec3 p = t.position();
+        float rot = t.rotation();
+        Vec3 s = t.lossyScale();
+        if (!(p == r.syncedPosition) || rot != r.syncedRotation) {
+            physics_->SetTransform(r.body, p.xy(), rot * kDegToRad);
+            r.syncedPosition = p;
+            r.syncedRotation = rot;
+        }
+        if (!(s == r.syncedScale)) {
+            physics_->SetScale(r.body, s.xy());
+            r.syncedScale = s;
+        }
+        r.syncedVersion = t.version();
+    }
+}
+
+void World::PullBodiesToTransforms() {
+    for (std::uint32_t index : bodySlots_) {
+        BodyRecord& r = bodies_[index];
+        if (r.colliders == 0 || !r.rigidbody || r.rigidbody->kind() != BodyKind::Dynamic) continue;
+        Transform& t = slots_[index].object->transform();
+        Vec2 p = physics_->GetPosition(r.body);
+        Vec3 cur = t.position();
+        if (cur.x != p.x || cur.y != p.y) t.SetPosition({p.x, p.y, cur.z});
+        r.syncedPosition = {p.x, p.y, cur.z};
+        r.syncedVersion = t.version();
+    }
+}
+
+void World::DeliverPhysicsEvents() {
+    auto events = physics_->Events();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const physics::PhysicsEvent ev = events[i];
+        if (!physics_->IsValid(ev.a) || !physics_->IsValid(ev.b)) continue;
+        auto* ca = static_cast<Collider*>(physics_->GetShapeUserData(ev.a));
+        auto* cb = static_cast<Collider*>(physics_->GetShapeUserData(ev.b));
+        if (ca == nullptr || cb == nullptr) continue;
+        GameObject& oa = ca->gameObject();
+        GameObject& ob = cb->gameObject();
+        auto each = [](GameObject& o, auto&& fn) {
+            if (!o.activeInHierarchy()) return;
+            for (std::size_t k = 0; k < o.components_.size(); ++k) {
+                if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) fn(*b);
+            }
+        };
+        if (ev.kind == physics::EventKind::TriggerBegin || ev.kind == physics::EventKind::TriggerEnd) {
+            const bool begin = ev.kind == physics::EventKind::TriggerBegin;
+            each(oa, [&](Behaviour& b) { begin ? b.OnTriggerEnter(*cb) : b.OnTriggerExit(*cb); });
+            each(ob, [&](Behaviour& b) { begin ? b.OnTriggerEnter(*ca) : b.OnTriggerExit(*ca); });
+            continue;
+        }
+        Collision forA;
+        forA.collider = cb;
+        forA.gameObject = &ob;
+        forA.otherCollider = ca;
+        forA.contactCount = ev.pointCount;
+        Collision forB = forA;
+        forB.collider = ca;
+        forB.gameObject = &oa;
+        forB.otherCollider = cb;
+        for (int k = 0; k < ev.pointCount && k < 2; ++k) {
+            forA.contacts[k] = {ev.points[k], -ev.normal};
+            forB.contacts[k] = {ev.points[k], ev.normal};
+        }
+        auto call = [&](Behaviour& b, const Collision& c) {
+            switch (ev.kind) {
+                case physics::EventKind::ContactBegin: b.OnCollisionEnter(c); break;
+                case physics::EventKind::ContactStay: b.OnCollisionStay(c); break;
+                case physics::EventKind::ContactEnd: b.OnCollisionExit(c); break;
+                default: break;
+            }
+        };
+        each(oa, [&](Behaviour& b) { call(b, forA); });
+        each(ob, [&](Behaviour& b) { call(b, forB); });
+    }
+}
+
+std::optional<RaycastHit> World::Raycast(Vec2 origin, Vec2 direction, std::uint32_t layerMask) {
+    auto hit = physics_->RayCast(origin, direction, layerMask);
+    if (!hit) return std::nullopt;
+    RaycastHit r;
+    r.collider = static_cast<Collider*>(physics_->GetShapeUserData(hit->shape));
+    r.point = hit->point;
+    r.normal = hit->normal;
+    r.distance = hit->distance;
+    return r;
+}
+
+}  // namespace engine

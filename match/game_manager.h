@@ -1,0 +1,177 @@
+#pragma once
+// The match controller: set-up of the play field, the turn cycle, row generation, board
+// events, loss / continue / game over and the menu commands. One behaviour on one object
+// of the play scene. Its operations are split over several files by concern:
+//   game_manager_setup.cpp   set-up, grid geometry
+//   game_manager_turns.cpp   match start, turn cycle, difficulty
+//   game_manager_rows.cpp    row generation
+//   game_manager_events.cpp  reactions to bricks, pick-ups, destroyers; effect pool
+//   game_manager_loss.cpp    loss, continue, game over, achievements, leaderboard
+//   game_manager_menu.cpp    menu commands, tear-down
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/physics_components.h"
+#include "engine/ref.h"
+#include "engine/world.h"
+
+class UIManager;
+
+namespace Ferrowind::Glimra {
+
+class Player;
+class Cell;
+class AddBall;
+class AddCoin;
+class Destroyer;
+class IHitableByBall;
+
+class GameManager : public engine::Behaviour {
+public:
+    // --- scene values (tuning, templates, references) ---
+    float speed = 15.0f;
+    float spawnFrequency = 0.06f;
+    std::int32_t numberOfColumn = 7;
+    std::int32_t nTurnToUpgradeMaxCellCount = 1;
+    std::int32_t upgradeMaxCellCount = 2;
+    std::int32_t nTurnToUpgradeMinCellCount = 4;
+    std::int32_t upgradeMinCellCount = 1;
+    std::int32_t currentMinCellCount = 0;
+    std::int32_t currentMaxCellCount = 0;
+    const std::int32_t startMinCellCount = 1;
+    std::vector<engine::Color> cellColors;
+    std::int32_t colorStep = 10;
+    std::int32_t numberOfPlayToShowInterstitial = 3;
+    float brickProbability = 0.3f;
+    float powerUpProbability = 0.1f;
+    float emptyProbabilty = 0.2f;
+    float addBallProbability = 0.75f;
+    float maxSpawnProbability = 0.0f;
+    std::vector<engine::Prefab> brickTemplates;
+    std::vector<float> brickProbabilities;
+    engine::Prefab addBallTemplate;
+    engine::Prefab addCoinTemplate;
+    engine::Prefab rowDestoyerTemplate;
+    engine::Prefab columnDestoyerTemplate;
+    engine::Prefab row_col_DestoyerTemplate;
+    engine::BoxCollider* leftWall = nullptr;
+    engine::BoxCollider* rightWall = nullptr;
+    engine::BoxCollider* bottomWall = nullptr;
+    engine::BoxCollider* topWall = nullptr;
+    engine::GameObject* background = nullptr;
+    UIManager* uiManager = nullptr;
+    Player* player = nullptr;
+
+    // --- set by code ---
+    engine::Rect screenRect;
+    float stepX = 0.0f;
+    float maxCellProbability = 0.0f;
+    std::vector<engine::Ref<engine::GameObject>> cells;
+    engine::GameObject* gridContainer = nullptr;
+    engine::Vec3 bottomLimit;
+    std::int32_t nTurn = 0;
+    std::int32_t ballToAddCount = 0;
+    static inline std::int32_t colorIndex = 0;
+    engine::Prefab particleTemplate;
+    std::vector<engine::Ref<engine::GameObject>> particlesList;
+    engine::GameObject* particlesParent = nullptr;
+    engine::Vec2 inital{-2.5f, 3.4f};
+    std::string adsGameId;
+    std::int32_t continueCount = 0;
+    bool canCollide = false;
+    std::vector<engine::Ref<Destroyer>> destroyerList;
+    std::vector<engine::Ref<Destroyer>> destroyerToBeDeleted;
+    bool isLost = false;
+    std::vector<engine::Ref<engine::GameObject>> TwoLineCellsList;
+
+    /// Set when set-up stopped on a bad scene value; the message says which.
+    bool setUpFailed = false;
+    std::string setUpError;
+    /// Bumped whenever a match starts or is torn down, so a routine of an earlier match
+    /// that is still waiting knows it must not act any more.
+    std::uint64_t matchGeneration = 0;
+    /// Counters for the autoplay report.
+    std::int32_t bricksDestroyed = 0;
+    std::int32_t continuesOffered = 0;
+
+    // --- set-up (game_manager_setup.cpp) ---
+    void SubscribeToUIManager();
+    void InitializeAds();
+    void SetUpGrid();
+    void SetUpLevelBounds();
+    void SetUpPlayer();
+    engine::Vec3 GetPositionFromModel(int x, int y) const;
+    /// Truncated grid column and row of a board object from its local position.
+    int GridColumn(const engine::GameObject& o) const;
+    int GridRow(const engine::GameObject& o) const;
+
+    // --- turn cycle (game_manager_turns.cpp) ---
+    void StartGame();
+    void StartPlayer();
+    void NextTurn();
+    engine::Routine NextTurnRoutine();
+    void MoveGrid();
+    void UpgradeDifficulty();
+    void OnTurnEnded();
+
+    // --- row generation (game_manager_rows.cpp) ---
+    void CreateLine();
+
+    // --- board events (game_manager_events.cpp) ---
+    void AddDestroyer(Destroyer* destroyer);
+    void destroyer_OnCollision(Destroyer* sender);
+    void DeletedDestroyer(Destroyer* destroyer);
+    void AddCellsToDestoyer(Destroyer* destoyer);
+    void AddBall_OnCollision(AddBall* sender);
+    void AddCoin_OnCollision(AddCoin* sender);
+    void Cell_OnDestroyedByBall(IHitableByBall* sender);
+    engine::GameObject& GetParticleEffect();
+
+    // --- loss, continue, game over (game_manager_loss.cpp) ---
+    void OnGameLose(engine::Collider* col);
+    engine::Routine GameOverRoutine();
+    void GameOver();
+    void OnClickContinue();
+    void OnNoConitnue();
+    void RemoveTwoLinesCells();
+    void ContinueWithStars();
+    void UnlockAchievement(int score);
+    void AddScoreToLeaderBoard(int score);
+    void ShowAds();
+
+    // --- menu commands (game_manager_menu.cpp) ---
+    void OnPlayButtonClicked();
+    void OnRateButtonClicked();
+    void OnShopButtonClicked();
+    void OnReplayButtonClicked();
+    void OnMainMenuButtonClicked();
+    void OnSettingButtonClicked();
+    void OnSettingBackButtonClicked();
+    void OnShopBackButtonClicked();
+    void OnPauseButtonClicked();
+    void OnResumeButtonClicked();
+    void OnHelpButtonClicked();
+    void OnHelpButtonBackClicked();
+    void OnPauseMainMenuButtonClicked();
+    void OnPauseRestartButtonClicked();
+    void ShowLeaderBoard();
+    void ShowAchievement();
+    void DisplayPlayer(bool isShown);
+    /// Destroys the board and the balls of a match that is abandoned.
+    void TearDownMatch();
+
+    /// Takes an object out of `cells` (no-op when absent).
+    void RemoveFromCells(const engine::GameObject& o);
+
+protected:
+    void Start() override;  // set-up
+
+private:
+    void CreateBrick(int x, int y);
+    void CreatePowerUp(int x, int y);
+};
+
+}  // namespace Ferrowind::Glimra

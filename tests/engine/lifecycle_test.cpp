@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "engine/ref.h"
+#include "test_helpers.h"
+
+using namespace engine;
+using enginetest::kFrame;
+using enginetest::Recorder;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(Lifecycle, AwakeAndEnableAtCreationStartBeforeFirstFrameOnce) {
+    World w;
+    Log log;
+    auto& o = w.CreateObject("a");
+    auto& r = o.AddComponent<Recorder>(&log);
+    EXPECT_EQ(log, (Log{"r:awake", "r:enable"}));
+    w.RunFrame(kFrame);
+    w.RunFrame(kFrame);
+    EXPECT_EQ(log, (Log{"r:awake", "r:enable", "r:start"}));
+    EXPECT_EQ(r.updates, 2);
+}
+
+TEST(Lifecycle, TemplateWakesOnlyWhenWholeTreeIsBuilt) {
+    World w;
+    Log log;
+    int childrenSeenAtAwake = -1;
+    struct Probe : Behaviour {
+        int* seen;
+        explicit Probe(int* s) : seen(s) {}
+        void Awake() override { *seen = static_cast<int>(gameObject().children().size()); }
+    };
+    Prefab prefab = [&](World& world) -> GameObject& {
+        auto& root = world.CreateObject("root");
+        root.AddComponent<Probe>(&childrenSeenAtAwake);
+        auto& child = world.CreateObject("child", &root);
+        child.AddComponent<Recorder>(&log, "child");
+        return root;
+    };
+    auto& a = w.Instantiate(prefab);
+    auto& b = w.Instantiate(prefab);
+    EXPECT_EQ(childrenSeenAtAwake, 1);
+    EXPECT_NE(&a, &b);  // each copy is a fresh tree
+    EXPECT_NE(a.children()[0], b.children()[0]);
+    EXPECT_EQ(log, (Log{"child:awake", "child:enable", "child:awake", "child:enable"}));
+}
+
+TEST(Lifecycle, InactiveObjectWakesOnFirstActivation) {
+    World w;
+    Log log;
+    auto& o = w.CreateObject("a");
+    o.SetActive(false);
+    auto& r = o.AddComponent<Recorder>(&log);
+    w.RunFrame(kFrame);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(r.updates, 0);
+    o.SetActive(true);
+    w.RunFrame(kFrame);
+    EXPECT_EQ(log, (Log{"r:awake", "r:enable", "r:start"}));
+    o.SetActive(false);
+    o.SetActive(true);
+    w.RunFrame(kFrame);
+    EXPECT_EQ(log, (Log{"r:awake", "r:enable", "r:start", "r:disable", "r:enable"}));
+}
+
+TEST(Lifecycle, ParentDeactivationReachesChildren) {
+    World w;
+    Log log;
+    auto& parent = w.CreateObject("p");
+    auto& child = w.CreateObject("c", &parent);
+    child.AddComponent<Recorder>(&log);
+    parent.SetActive(false);
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+    child.SetActive(false);
+    parent.SetActive(true);  // the child stays off by itself
+    EXPECT_EQ(log, (Log{"r:awake", "r:enable", "r:disable"}));
+}
+
+TEST(Lifecycle, DestroyCompletesAtEndOfFrameAndRefsReadMissing) {
+    World w;
+    Log log;
+    auto& o = w.CreateObject("a");
+    auto& child = w.CreateObject("child", &o);
+    auto& r = child.AddComponent<Recorder>(&log);
+    Ref<GameObject> ref(o);
+    Ref<Recorder> childRef(r);
+
+    struct Destroyer : Behaviour {
+        GameObject* target = nullptr;
+        bool seenAfterDestroy = false;
+        Ref<GameObject> ref;
+        void Update() override {
+            if (target) {
+                world().Destroy(*target);
+                seenAfterDestroy = static_cast<bool>(ref);
+                target = nullptr;
+            }
+        }
+    };
+    auto& killer = w.CreateObject("k").AddComponent<Destroyer>();
+    w.RunFrame(kFrame);  // starts
+    killer.target = &o;
+    killer.ref = ref;
+    w.RunFrame(kFrame);
+    EXPECT_TRUE(killer.seenAfterDestroy);  // still there inside the frame
+    EXPECT_FALSE(ref);                     // gone after it
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(log.back(), "r:destroy");
+    EXPECT_EQ(w.Find("a"), nullptr);
+}
+
+TEST(Lifecycle, SlotReuseDoesNotRevivePreviousRefs) {
+    World w;
+    auto& a = w.CreateObject("a");
+    Ref<GameObject> ref(a);
+    w.Destroy(a);
+    w.RunFrame(kFrame);
+    auto& b = w.CreateObject("b");  // reuses the slot
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(b.id().index, ref.id().index);
+}
+
+TEST(Transform, WorldIsParentChain) {
+    World w;
+    auto& p = w.CreateObject("p");
+    p.transform().SetLocalPosition({1, 2, 0});
+    p.transform().SetLocalScale({2, 2, 1});
+    p.transform().SetLocalRotation(90);
+    auto& c = w.CreateObject("c", &p);
+    c.transform().SetLocalPosition({1, 0, 0});
+    Vec3 wp = c.transform().position();
+    EXPECT_NEAR(wp.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(wp.y, 4.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(c.transform().lossyScale().x, 2.0f);
+    c.transform().SetPosition({3, 2, 0});
+    EXPECT_NEAR(c.transform().localPosition().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(c.transform().localPosition().y, -1.0f, 1e-5f);
+}
+
+TEST(Transform, SetParentKeepsWorldPositionUnlessAsked) {
+    World w;
+    auto& p = w.CreateObject("p");
+    p.transform().SetLocalPosition({5, 0, 0});
+    auto& a = w.CreateObject("a");
+    a.transform().SetLocalPosition({1, 1, 0});
+    a.SetParent(&p);
+    EXPECT_NEAR(a.transform().position().x, 1.0f, 1e-5f);
+    auto& b = w.CreateObject("b");
+    b.transform().SetLocalPosition({1, 1, 0});
+    b.SetParent(&p, false);
+    EXPECT_NEAR(b.transform().position().x, 6.0f, 1e-5f);
+}
+
+TEST(Objects, NameTagLayer) {
+    World w;
+    auto& o = w.CreateObject("brick");
+    o.SetTag("Hitable");
+    EXPECT_TRUE(o.CompareTag("Hitable"));
+    EXPECT_FALSE(o.CompareTag("hitable"));
+    int wall = w.Layer("Wall");
+    EXPECT_EQ(w.Layer("Wall"), wall);
+    EXPECT_NE(wall, w.Layer("Ball"));
+    o.SetLayer(wall);
+    EXPECT_EQ(o.layer(), wall);
+}
+
+}  // namespace
