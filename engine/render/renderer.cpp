@@ -1,0 +1,433 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_image.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace engine::render {
+namespace {
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+void Tint(SDL_Texture* tex, Color c, SDL_BlendMode mode) {
+    SDL_SetTextureColorMod(tex, ToByte(c.r), ToByte(c.g), ToByte(c.b));
+    SDL_SetTextureAlphaMod(tex, ToByte(c.a));
+    SDL_SetTextureBlendMode(tex, mode);
+}
+
+int ShapeIndex(Shape s) { return static_cast<int>(s == Shape::Capsule ? Shape::RoundedRect : s); }
+
+}  // namespace
+
+Renderer::~Renderer() { Shutdown(); }
+
+bool Renderer::Init(SDL_Window* window, int logicalWidth, int logicalHeight) {
+    Shutdown();
+    if (logicalWidth <= 0 || logicalHeight <= 0) return false;
+    logicalW_ = logicalWidth;
+    logicalH_ = logicalHeight;
+    window_ = window;
+    view_ = View{Rect{0.0f, 0.0f, static_cast<float>(logicalWidth), static_cast<float>(logicalHeight)}};
+    texturesCreated_ = 0;
+
+    if (window) {
+        renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, logicalWidth, logicalHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
+    }
+    if (!renderer_) {
+        SDL_Log("renderer: no SDL renderer: %s", SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    if (TTF_Init() != 0) {
+        SDL_Log("renderer: SDL_ttf: %s", TTF_GetError());
+        Shutdown();
+        return false;
+    }
+    ttfStarted_ = true;
+    fontFiles_[0] = FindFontFile(false);
+    fontFiles_[1] = FindFontFile(true);
+    if (fontFiles_[0].empty() || fontFiles_[1].empty()) {
+        SDL_Log("renderer: no sans font found (install fonts-dejavu-core)");
+        Shutdown();
+        return false;
+    }
+    if (!CreateShapeTextures()) {
+        SDL_Log("renderer: shape textures: %s", SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    UpdateCanvasRect();
+    return true;
+}
+
+void Renderer::Shutdown() {
+    for (auto& levels : shapes_) {
+        for (SDL_Texture*& t : levels) {
+            if (t) SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (solid_) SDL_DestroyTexture(solid_);
+    solid_ = nullptr;
+    for (auto& buckets : atlases_) {
+        for (TextAtlas& a : buckets) {
+            if (a.texture) SDL_DestroyTexture(a.texture);
+            a = TextAtlas{};
+        }
+    }
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (target_) SDL_FreeSurface(target_);
+    target_ = nullptr;
+    if (ttfStarted_) TTF_Quit();
+    ttfStarted_ = false;
+    window_ = nullptr;
+}
+
+SDL_Texture* Renderer::Upload(int w, int h, const std::uint32_t* argb) const {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    ++texturesCreated_;
+    SDL_UpdateTexture(t, nullptr, argb, w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+bool Renderer::CreateShapeTextures() {
+    const std::vector<std::uint32_t> white(16, 0xFFFFFFFFu);
+    solid_ = Upload(4, 4, white.data());
+    if (!solid_) return false;
+    std::vector<std::uint8_t> mask;
+    std::vector<std::uint32_t> argb;
+    for (int s = 0; s < kShapeCount; ++s) {
+        const auto shape = static_cast<Shape>(s);
+        if (shape == Shape::Rect || shape == Shape::Capsule) continue;
+        for (std::size_t level = 0; level < kShapeLevels.size(); ++level) {
+            const int size = kShapeLevels[level];
+            RasterizeShapeMask(shape, size, mask);
+            argb.resize(mask.size());
+            for (std::size_t i = 0; i < mask.size(); ++i) argb[i] = (std::uint32_t{mask[i]} << 24) | 0x00FFFFFFu;
+            shapes_[static_cast<std::size_t>(s)][level] = Upload(size, size, argb.data());
+            if (!shapes_[static_cast<std::size_t>(s)][level]) return false;
+        }
+    }
+    return true;
+}
+
+// Level choice: the smallest mask not smaller than what is drawn, so filtering only ever
+// shrinks it by less than half and edges stay smooth.
+SDL_Texture* Renderer::ShapeTexture(Shape s, float neededPx, bool byCorner) const {
+    const auto& levels = shapes_[static_cast<std::size_t>(ShapeIndex(s))];
+    for (std::size_t i = 0; i < kShapeLevels.size(); ++i) {
+        const float capacity = static_cast<float>(kShapeLevels[i]) * (byCorner ? kNineSliceCorner : 1.0f);
+        if (capacity >= neededPx) return levels[i];
+    }
+    return levels.back();
+}
+
+void Renderer::UpdateCanvasRect() {
+    int ow = 0, oh = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    canvas_ = LetterboxRect(ow, oh, logicalW_, logicalH_);
+}
+
+void Renderer::BeginFrame(Color clear) {
+    if (!renderer_) return;
+    UpdateCanvasRect();
+    additive_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+    const SDL_Rect clip{static_cast<int>(canvas_.x), static_cast<int>(canvas_.y),
+                        static_cast<int>(std::ceil(canvas_.width)), static_cast<int>(std::ceil(canvas_.height))};
+    SDL_RenderFillRect(renderer_, &clip);
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::EndFrame() {
+    if (!renderer_) return;
+    if (window_) {
+        SDL_RenderPresent(renderer_);
+    } else {
+        SDL_RenderFlush(renderer_);
+    }
+}
+
+// ---- coordinates ----
+
+Rect Renderer::LetterboxRect(int windowW, int windowH, int logicalW, int logicalH) {
+    if (windowW <= 0 || windowH <= 0 || logicalW <= 0 || logicalH <= 0) return Rect{};
+    const float scale = std::min(static_cast<float>(windowW) / static_cast<float>(logicalW),
+                                 static_cast<float>(windowH) / static_cast<float>(logicalH));
+    const float w = static_cast<float>(logicalW) * scale;
+    const float h = static_cast<float>(logicalH) * scale;
+    // A whole-pixel origin keeps unscaled text and snapped edges sharp.
+    return Rect{std::floor((static_cast<float>(windowW) - w) * 0.5f), std::floor((static_cast<float>(windowH) - h) * 0.5f),
+                w, h};
+}
+
+Vec2 Renderer::PixelToCanvas(Vec2 pixel, const Rect& letterbox, int logicalW) {
+    if (letterbox.width <= 0.0f || logicalW <= 0) return Vec2{};
+    const float scale = letterbox.width / static_cast<float>(logicalW);
+    return Vec2{(pixel.x - letterbox.x) / scale, (pixel.y - letterbox.y) / scale};
+}
+
+Vec2 Renderer::WindowToCanvas(Vec2 windowPoint) const {
+    int ow = 0, oh = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    Vec2 pixel = windowPoint;
+    if (window_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            pixel = Vec2{windowPoint.x * static_cast<float>(ow) / static_cast<float>(ww),
+                         windowPoint.y * static_cast<float>(oh) / static_cast<float>(wh)};
+        }
+    }
+    return PixelToCanvas(pixel, LetterboxRect(ow, oh, logicalW_, logicalH_), logicalW_);
+}
+
+Vec2 Renderer::WorldToCanvas(Vec2 p) const {
+    const Rect& w = view_.world;
+    if (w.width == 0.0f || w.height == 0.0f) return Vec2{};
+    return Vec2{(p.x - w.x) / w.width * static_cast<float>(logicalW_),
+                (1.0f - (p.y - w.y) / w.height) * static_cast<float>(logicalH_)};
+}
+
+Vec2 Renderer::CanvasToWorld(Vec2 c) const {
+    const Rect& w = view_.world;
+    if (logicalW_ <= 0 || logicalH_ <= 0) return Vec2{};
+    return Vec2{w.x + c.x / static_cast<float>(logicalW_) * w.width,
+                w.y + (1.0f - c.y / static_cast<float>(logicalH_)) * w.height};
+}
+
+// ---- shapes ----
+
+void Renderer::DrawShape(Shape s, Vec2 center, Vec2 size, float rotationDeg, Color c) {
+    const Rect& w = view_.world;
+    if (w.width == 0.0f || w.height == 0.0f) return;
+    const Vec2 at = WorldToCanvas(center);
+    const float k = OutputScale();
+    const float sx = static_cast<float>(logicalW_) / w.width * k;
+    const float sy = static_cast<float>(logicalH_) / w.height * k;
+    // World rotation is counter-clockwise with y up; SDL turns clockwise on a y-down screen.
+    DrawShapeOutput(s, canvas_.x + at.x * k, canvas_.y + at.y * k, size.x * sx, size.y * sy, -rotationDeg, c);
+}
+
+void Renderer::DrawShapeUI(Shape s, const Rect& px, float rotationDeg, Color c) {
+    const float k = OutputScale();
+    DrawShapeOutput(s, canvas_.x + (px.x + px.width * 0.5f) * k, canvas_.y + (px.y + px.height * 0.5f) * k,
+                    px.width * k, px.height * k, -rotationDeg, c);
+}
+
+void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, float sdlAngle, Color c) {
+    if (!renderer_ || w <= 0.0f || h <= 0.0f || c.a <= 0.0f) return;
+    const SDL_BlendMode mode = additive_ ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (IsNineSlice(s)) {
+        const float shortSide = std::min(w, h);
+        const float corner = s == Shape::RoundedRect ? shortSide * kRoundedRectCorner : shortSide * 0.5f;
+        SDL_Texture* tex = ShapeTexture(s, corner, true);
+        int texSize = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &texSize, nullptr);
+        Tint(tex, c, mode);
+        DrawNineSlice(tex, texSize, cx, cy, w, h, corner, sdlAngle, c);
+        return;
+    }
+    SDL_Texture* tex = s == Shape::Rect ? solid_ : ShapeTexture(s, std::max(w, h), false);
+    Tint(tex, c, mode);
+    const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+    if (sdlAngle == 0.0f) {
+        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    } else {
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, static_cast<double>(sdlAngle), nullptr, SDL_FLIP_NONE);
+    }
+}
+
+void Renderer::DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, float w, float h, float cornerPx,
+                             float sdlAngle, Color c) {
+    const int corner = static_cast<int>(static_cast<float>(texSize) * kNineSliceCorner);
+    const int srcPos[3] = {0, corner, texSize - corner};
+    const int srcLen[3] = {corner, texSize - 2 * corner, corner};
+    const float r = std::min(cornerPx, std::min(w, h) * 0.5f);
+    float xs[4] = {cx - w * 0.5f, cx - w * 0.5f + r, cx + w * 0.5f - r, cx + w * 0.5f};
+    float ys[4] = {cy - h * 0.5f, cy - h * 0.5f + r, cy + h * 0.5f - r, cy + h * 0.5f};
+    if (sdlAngle == 0.0f) {
+        // Unrotated pieces land on whole pixels so they tile without seams on every backend.
+        for (float& v : xs) v = std::round(v);
+        for (float& v : ys) v = std::round(v);
+    }
+    if (sdlAngle == 0.0f) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                const SDL_FRect dst{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
+                if (dst.w <= 0.0f || dst.h <= 0.0f) continue;
+                const SDL_Rect src{srcPos[col], srcPos[row], srcLen[col], srcLen[row]};
+                SDL_RenderCopyF(renderer_, tex, &src, &dst);
+            }
+        }
+        return;
+    }
+    // Rotated pieces drawn one by one leave hairline seams; one mesh with shared corners does not.
+    const float rad = sdlAngle * kDegToRad;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    const float inv = 1.0f / static_cast<float>(texSize);
+    const float us[4] = {0.0f, static_cast<float>(corner) * inv, static_cast<float>(texSize - corner) * inv, 1.0f};
+    // Geometry takes its tint from the vertices.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    const SDL_Color tint{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    std::array<SDL_Vertex, 16> v{};
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            const float dx = xs[col] - cx, dy = ys[row] - cy;
+            SDL_Vertex& out = v[static_cast<std::size_t>(row * 4 + col)];
+            out.position = SDL_FPoint{cx + dx * cs - dy * sn, cy + dx * sn + dy * cs};
+            out.color = tint;
+            out.tex_coord = SDL_FPoint{us[col], us[row]};
+        }
+    }
+    std::array<int, 54> indices{};
+    std::size_t n = 0;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const int a = row * 4 + col;
+            for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) indices[n++] = k;
+        }
+    }
+    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), indices.data(), static_cast<int>(n));
+}
+
+// ---- text ----
+
+const GlyphAtlas* Renderer::AtlasFor(float emOutputPx, bool bold, SDL_Texture** texture) const {
+    std::size_t bucket = kTextBuckets.size() - 1;
+    for (std::size_t i = 0; i < kTextBuckets.size(); ++i) {
+        // A hair of enlargement is invisible and saves a whole bucket.
+        if (static_cast<float>(kTextBuckets[i]) >= emOutputPx * 0.98f) {
+            bucket = i;
+            break;
+        }
+    }
+    TextAtlas& a = atlases_[bold ? 1 : 0][bucket];
+    if (!a.glyphs && !a.failed && renderer_) {
+        auto glyphs = std::make_unique<GlyphAtlas>();
+        if (glyphs->Build(fontFiles_[bold ? 1 : 0], kTextBuckets[bucket])) {
+            a.texture = Upload(glyphs->Width(), glyphs->Height(), glyphs->Pixels().data());
+            std::vector<std::uint32_t>().swap(glyphs->Pixels());
+        }
+        if (a.texture) {
+            a.glyphs = std::move(glyphs);
+        } else {
+            SDL_Log("renderer: no glyph atlas at %d px: %s", kTextBuckets[bucket], TTF_GetError());
+            a.failed = true;
+        }
+    }
+    *texture = a.texture;
+    return a.glyphs.get();
+}
+
+float Renderer::MeasureTextUI(std::string_view text, float heightPx, bool bold) const {
+    if (text.empty() || heightPx <= 0.0f) return 0.0f;
+    SDL_Texture* tex = nullptr;
+    const GlyphAtlas* atlas = AtlasFor(heightPx * OutputScale(), bold, &tex);
+    if (!atlas) return 0.0f;
+    return static_cast<float>(atlas->TextWidth(text.data(), text.size())) * heightPx /
+           static_cast<float>(atlas->PixelSize());
+}
+
+void Renderer::DrawTextOutput(std::string_view text, float left, float centerY, float emPx, Color c, bool bold) {
+    if (!renderer_ || text.empty() || emPx <= 0.0f || c.a <= 0.0f) return;
+    SDL_Texture* tex = nullptr;
+    const GlyphAtlas* atlas = AtlasFor(emPx, bold, &tex);
+    if (!atlas || !tex) return;
+    const float s = emPx / static_cast<float>(atlas->PixelSize());
+    // Centre on the cap height so digits and capitals look centred, descenders hang below.
+    const float baseline = std::round(centerY + static_cast<float>(atlas->CapHeight()) * s * 0.5f);
+    float pen = std::round(left);
+    Tint(tex, c, SDL_BLENDMODE_BLEND);
+    int prev = -1;
+    for (char ch : text) {
+        const int index = GlyphAtlas::Index(ch);
+        if (prev >= 0) pen += static_cast<float>(atlas->Kerning(prev, index)) * s;
+        const Glyph& g = atlas->At(index);
+        if (g.srcW > 0) {
+            const SDL_Rect src{g.srcX, g.srcY, g.srcW, g.srcH};
+            const SDL_FRect dst{pen + static_cast<float>(g.offsetX) * s, baseline + static_cast<float>(g.offsetY) * s,
+                                static_cast<float>(g.srcW) * s, static_cast<float>(g.srcH) * s};
+            SDL_RenderCopyF(renderer_, tex, &src, &dst);
+        }
+        pen += static_cast<float>(g.advance) * s;
+        prev = index;
+    }
+}
+
+void Renderer::DrawText(std::string_view text, Vec2 center, float heightWorld, Color c, bool bold) {
+    const Rect& w = view_.world;
+    if (w.height == 0.0f) return;
+    const float emCanvas = heightWorld * static_cast<float>(logicalH_) / w.height;
+    const Vec2 at = WorldToCanvas(center);
+    const float width = MeasureTextUI(text, emCanvas, bold);
+    const float k = OutputScale();
+    DrawTextOutput(text, canvas_.x + (at.x - width * 0.5f) * k, canvas_.y + at.y * k, emCanvas * k, c, bold);
+}
+
+void Renderer::DrawTextUI(std::string_view text, const Rect& box, float heightPx, Color c, Align a, bool bold) {
+    float em = heightPx;
+    float width = MeasureTextUI(text, em, bold);
+    if (width > box.width && width > 0.0f && box.width > 0.0f) {
+        em *= box.width / width;
+        width = MeasureTextUI(text, em, bold);
+    }
+    float left = box.x;
+    if (a == Align::Center) left = box.x + (box.width - width) * 0.5f;
+    if (a == Align::Right) left = box.x + box.width - width;
+    const float k = OutputScale();
+    DrawTextOutput(text, canvas_.x + left * k, canvas_.y + (box.y + box.height * 0.5f) * k, em * k, c, bold);
+}
+
+// ---- read back ----
+
+bool Renderer::ReadPixelsRGB(std::vector<std::uint8_t>& out, int& w, int& h) {
+    if (!renderer_ || !target_) return false;
+    SDL_RenderFlush(renderer_);
+    w = target_->w;
+    h = target_->h;
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    if (SDL_LockSurface(target_) != 0) return false;
+    const int rc = SDL_ConvertPixels(w, h, target_->format->format, target_->pixels, target_->pitch,
+                                     SDL_PIXELFORMAT_RGB24, out.data(), w * 3);
+    SDL_UnlockSurface(target_);
+    return rc == 0;
+}
+
+bool Renderer::SavePNG(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    return false;
+#else
+    std::vector<std::uint8_t> rgb;
+    int w = 0, h = 0;
+    if (!ReadPixelsRGB(rgb, w, h)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+#endif
+}
+
+}  // namespace engine::render
