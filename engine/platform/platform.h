@@ -1,0 +1,53 @@
+#pragma once
+// Services of the device that the game asks for by name. The app shell installs the real
+// ones (SDL); headless runs and tests keep the recording defaults, so every call is safe.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine::platform {
+
+/// Opens a link with the system (never through a shell). Returns false if it could not.
+bool OpenURL(const std::string& url);
+/// Keeps the screen from dimming or locking while the game runs.
+void KeepScreenAwake(bool awake);
+/// Asks the application to quit at the end of the frame.
+void Quit();
+/// Replaces the current scene with the named one at the end of the frame.
+void LoadScene(const std::string& name);
+/// The persistent data folder (ends with a path separator).
+std::string DataFolder();
+/// Copies text to the clipboard; false if there is none.
+bool SetClipboardText(const std::string& text);
+/// The pixels of the last drawn frame as 24-bit RGB. False when nothing is drawn (headless).
+bool CaptureFrameRGB(std::vector<std::uint8_t>& pixels, int& width, int& height);
+/// Encodes 24-bit RGB pixels as a PNG file. False on failure.
+bool WritePNG(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height);
+
+/// What the app installs. Unset entries fall back to the defaults described above.
+struct Hooks {
+    std::function<bool(const std::string&)> openURL;
+    std::function<void(bool)> keepScreenAwake;
+    std::function<void()> quit;
+    std::function<void(const std::string&)> loadScene;
+    std::function<bool(const std::string&)> setClipboardText;
+    std::function<bool(std::vector<std::uint8_t>&, int&, int&)> captureFrameRGB;
+    std::function<bool(const std::string&, const std::vector<std::uint8_t>&, int, int)> writePNG;
+    std::string dataFolder;
+};
+void Install(Hooks hooks);
+
+/// What the defaults recorded (tests read these).
+struct Record {
+    std::vector<std::string> openedURLs;
+    std::vector<std::string> loadedScenes;
+    std::string clipboard;
+    bool screenAwake = false;
+    int quitRequests = 0;
+};
+Record& Recorded();
+/// Back to the defaults and an empty record.
+void Reset();
+
+}  // namespace engine::platform
