@@ -89,6 +89,10 @@ public:
     CollisionWorld& operator=(const CollisionWorld&) = delete;
 
     void SetGravity(Vec2 gravity);
+    /// Solid shapes closer than this count as touching (stay events for a ball resting on or
+    /// sliding along a wall). Default 0.005 world units.
+    void SetContactMargin(float margin);
+    float GetContactMargin() const;
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool LayersCollide(int layerA, int layerB) const;
 

@@ -1,0 +1,635 @@
+#include "engine/physics/collision_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/physics/contact_tracker.h"
+#include "engine/physics/shape_geometry.h"
+#include "engine/physics/spatial_grid.h"
+
+namespace engine::physics {
+namespace {
+
+constexpr int kMaxImpactsPerStep = 16;  // a ball wedged in a corner gives up the rest of the step
+constexpr float kSkin = 1.0e-4f;        // gap left after an impact so the next sweep starts outside
+constexpr float kRayLength = 1.0e30f;
+
+struct Body {
+    std::uint32_t generation = 0;
+    bool alive = false;
+    BodyType type = BodyType::Static;
+    Vec2 position;
+    float angle = 0.0f;
+    Vec2 scale{1.0f, 1.0f};
+    Vec2 velocity;
+    float gravityScale = 0.0f;
+    bool enabled = true;
+    bool dirty = false;  // moved or changed since the last step
+    void* userData = nullptr;
+    std::vector<std::uint32_t> shapes;
+};
+
+struct Shape {
+    std::uint32_t generation = 0;
+    bool alive = false;
+    std::uint32_t body = 0;
+    std::uint32_t serial = 0;  // creation order, never reused
+    bool isCircle = true;
+    Vec2 localCenter;
+    float localRadius = 0.0f;
+    int count = 0;
+    Vec2 localPoints[kMaxPolygonVertices];
+    bool isTrigger = false;
+    int layer = 0;
+    float restitution = 1.0f;
+    void* userData = nullptr;
+    WorldShape world;
+    Aabb box;
+    bool inGrid = false;
+};
+
+struct TriggerCrossing {
+    std::uint32_t mover;
+    std::uint32_t other;
+    float fraction;
+    Vec2 center;
+};
+
+Vec2 Rotate(Vec2 v, float c, float s) { return {c * v.x - s * v.y, s * v.x + c * v.y}; }
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+
+}  // namespace
+
+struct CollisionWorld::Impl {
+    explicit Impl(float cellSize) : staticGrid(cellSize), dynamicGrid(cellSize) {
+        std::fill(std::begin(layerMask), std::end(layerMask), ~0u);
+        candidates.reserve(256);
+        crossings.reserve(64);
+        events.reserve(4096);
+    }
+
+    Vec2 gravity;
+    float margin = 0.005f;
+    std::uint32_t layerMask[32];
+    std::vector<Body> bodies;
+    std::vector<std::uint32_t> freeBodies;
+    std::vector<Shape> shapes;
+    std::vector<std::uint32_t> freeShapes;
+    std::vector<std::uint32_t> dirtyBodies;
+    std::uint32_t nextSerial = 1;
+    SpatialGrid staticGrid;   // static and kinematic shapes
+    SpatialGrid dynamicGrid;  // rebuilt per step, only when dynamic shapes can meet each other
+    ContactTracker tracker;
+    std::vector<std::uint32_t> candidates;
+    std::vector<TriggerCrossing> crossings;
+    std::vector<PhysicsEvent> events;
+
+    Body* GetBody(BodyId id) {
+        if (id.IsNull() || id.index >= bodies.size()) return nullptr;
+        Body& b = bodies[id.index];
+        return b.alive && b.generation == id.generation ? &b : nullptr;
+    }
+    const Body* GetBody(BodyId id) const { return const_cast<Impl*>(this)->GetBody(id); }
+    Shape* GetShape(ShapeId id) {
+        if (id.IsNull() || id.index >= shapes.size()) return nullptr;
+        Shape& s = shapes[id.index];
+        return s.alive && s.generation == id.generation ? &s : nullptr;
+    }
+    const Shape* GetShape(ShapeId id) const { return const_cast<Impl*>(this)->GetShape(id); }
+    ShapeId IdOf(std::uint32_t shape) const { return {shape, shapes[shape].generation}; }
+
+    bool Collides(int a, int b) const { return (layerMask[a] >> b) & 1u; }
+    bool Active(const Body& b) const {
+        return b.dirty || (b.enabled && b.type == BodyType::Dynamic);
+    }
+
+    void MarkDirty(std::uint32_t body) {
+        if (bodies[body].dirty) return;
+        bodies[body].dirty = true;
+        dirtyBodies.push_back(body);
+    }
+
+    bool BelongsInGrid(const Shape& s) const {
+        const Body& b = bodies[s.body];
+        return s.alive && b.enabled && b.type != BodyType::Dynamic;
+    }
+
+    void UpdateShape(std::uint32_t index) {
+        Shape& s = shapes[index];
+        const Body& b = bodies[s.body];
+        float c = std::cos(b.angle), sn = std::sin(b.angle);
+        if (s.isCircle) {
+            Vec2 local{s.localCenter.x * b.scale.x, s.localCenter.y * b.scale.y};
+            float scale = std::max(std::fabs(b.scale.x), std::fabs(b.scale.y));
+            s.world = WorldShape::Circle(b.position + Rotate(local, c, sn), s.localRadius * scale);
+        } else {
+            Vec2 pts[kMaxPolygonVertices];
+            bool mirrored = b.scale.x * b.scale.y < 0.0f;  // mirroring flips the winding
+            for (int i = 0; i < s.count; ++i) {
+                Vec2 p = s.localPoints[mirrored ? s.count - 1 - i : i];
+                pts[i] = b.position + Rotate({p.x * b.scale.x, p.y * b.scale.y}, c, sn);
+            }
+            s.world = WorldShape::Polygon(pts, s.count);
+        }
+        Aabb old = s.box;
+        s.box = s.world.Bounds();
+        bool belongs = BelongsInGrid(s);
+        if (s.inGrid) staticGrid.Remove(index, old);
+        if (belongs) staticGrid.Insert(index, s.box);
+        s.inGrid = belongs;
+    }
+
+    void UpdateBodyShapes(std::uint32_t body) {
+        for (std::uint32_t s : bodies[body].shapes) UpdateShape(s);
+    }
+
+    void LeaveGrid(std::uint32_t index) {
+        Shape& s = shapes[index];
+        if (s.inGrid) staticGrid.Remove(index, s.box);
+        s.inGrid = false;
+    }
+
+    ShapeId AddShape(BodyId bodyId, Shape proto) {
+        if (!GetBody(bodyId)) return {};
+        std::uint32_t index;
+        if (!freeShapes.empty()) {
+            index = freeShapes.back();
+            freeShapes.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(shapes.size());
+            shapes.emplace_back();
+        }
+        std::uint32_t generation = shapes[index].generation + 1;
+        proto.generation = generation;
+        proto.alive = true;
+        proto.body = bodyId.index;
+        proto.serial = nextSerial++;
+        proto.inGrid = false;
+        proto.restitution = Clamp01(proto.restitution);
+        if (!ValidLayer(proto.layer)) proto.layer = 0;
+        shapes[index] = proto;
+        bodies[bodyId.index].shapes.push_back(index);
+        UpdateShape(index);
+        MarkDirty(bodyId.index);
+        return {index, generation};
+    }
+
+    void RemoveShape(std::uint32_t index) {
+        LeaveGrid(index);
+        Shape& s = shapes[index];
+        s.alive = false;
+        auto& list = bodies[s.body].shapes;
+        list.erase(std::find(list.begin(), list.end(), index));
+        freeShapes.push_back(index);
+    }
+
+    // Pair bookkeeping: `a` of an event is the trigger (or the older shape); the normal
+    // arrives pointing from `first` to `second` and is turned to match.
+    void Touch(std::uint32_t first, std::uint32_t second, const Manifold& m, float time) {
+        const Shape& s1 = shapes[first];
+        const Shape& s2 = shapes[second];
+        bool trigger = s1.isTrigger || s2.isTrigger;
+        bool firstIsA = trigger && s1.isTrigger != s2.isTrigger ? s1.isTrigger : s1.serial < s2.serial;
+        PairTouch t;
+        t.key = ContactTracker::Key(s1.serial, s2.serial, trigger);
+        t.time = time;
+        t.trigger = trigger;
+        t.event.a = IdOf(firstIsA ? first : second);
+        t.event.b = IdOf(firstIsA ? second : first);
+        t.event.normal = firstIsA ? m.normal : -m.normal;
+        t.event.pointCount = m.pointCount;
+        t.event.points[0] = m.points[0];
+        t.event.points[1] = m.points[1];
+        tracker.Add(t);
+    }
+
+    void TestPair(std::uint32_t a, std::uint32_t b, float time) {
+        const Shape& sa = shapes[a];
+        const Shape& sb = shapes[b];
+        if (!Collides(sa.layer, sb.layer)) return;
+        bool trigger = sa.isTrigger || sb.isTrigger;
+        float m = trigger ? 0.0f : margin;
+        if (!sa.box.Expanded(m).Overlaps(sb.box)) return;
+        Manifold manifold;
+        if (Collide(sa.world, sb.world, m, manifold)) Touch(a, b, manifold, time);
+    }
+
+    void MoveDynamic(std::uint32_t index, float dt);
+    void SweepCircles(Body& body, float dt);
+    void CollideDynamicPairs();
+    void CollideDirtyBodies();
+};
+
+void CollisionWorld::Impl::MoveDynamic(std::uint32_t index, float dt) {
+    Body& body = bodies[index];
+    body.velocity += gravity * (body.gravityScale * dt);
+    float travel = body.velocity.Length() * dt;
+
+    // Reflections never speed a body up, so everything it can reach this step lies within
+    // `travel` of where it starts: one query serves every impact and the final touch test.
+    if (body.shapes.empty()) {
+        body.position += body.velocity * dt;
+        return;
+    }
+    Aabb region = shapes[body.shapes[0]].box;
+    for (std::uint32_t s : body.shapes) {
+        const Aabb& b = shapes[s].box;
+        region.min = {std::min(region.min.x, b.min.x), std::min(region.min.y, b.min.y)};
+        region.max = {std::max(region.max.x, b.max.x), std::max(region.max.y, b.max.y)};
+    }
+    candidates.clear();
+    staticGrid.Query(region.Expanded(travel + margin + kSkin), candidates);
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&](std::uint32_t c) { return shapes[c].body == index; }),
+                     candidates.end());
+
+    SweepCircles(body, dt);
+    UpdateBodyShapes(index);
+    for (std::uint32_t s : body.shapes)
+        for (std::uint32_t c : candidates) TestPair(s, c, 1.0f);
+}
+
+void CollisionWorld::Impl::SweepCircles(Body& body, float dt) {
+    // Push out of solids first: a kinematic brick may have been slid onto the ball.
+    for (std::uint32_t si : body.shapes) {
+        const Shape& s = shapes[si];
+        if (!s.isCircle || s.isTrigger) continue;
+        for (std::uint32_t ci : candidates) {
+            const Shape& c = shapes[ci];
+            if (c.isTrigger || !Collides(s.layer, c.layer)) continue;
+            Vec2 normal, closest;
+            float dist = SignedDistance(c.world, s.world.center, normal, closest);
+            if (dist < s.world.radius - kSkin) {
+                Vec2 push = normal * (s.world.radius - dist + kSkin);
+                body.position += push;
+                for (std::uint32_t other : body.shapes) shapes[other].world.center += push;
+            }
+        }
+    }
+
+    float remaining = 1.0f;  // of the step
+    float elapsed = 0.0f;
+    Vec2 start = body.position;
+    for (int impact = 0; impact <= kMaxImpactsPerStep; ++impact) {
+        Vec2 delta = body.velocity * (dt * remaining);
+        if (impact == kMaxImpactsPerStep || delta.SqrLength() == 0.0f) break;
+
+        float best = 1.0f;
+        bool hit = false;
+        std::uint32_t hitShape = 0, hitOther = 0;
+        Vec2 hitNormal;
+        crossings.clear();
+        Vec2 offset = body.position - start;
+        for (std::uint32_t si : body.shapes) {
+            const Shape& s = shapes[si];
+            if (!s.isCircle) continue;
+            Vec2 center = s.world.center + offset;
+            float r = s.world.radius;
+            Aabb path{{std::min(center.x, center.x + delta.x) - r, std::min(center.y, center.y + delta.y) - r},
+                      {std::max(center.x, center.x + delta.x) + r, std::max(center.y, center.y + delta.y) + r}};
+            for (std::uint32_t ci : candidates) {
+                const Shape& c = shapes[ci];
+                if (!Collides(s.layer, c.layer) || !path.Overlaps(c.box)) continue;
+                if (s.isTrigger || c.isTrigger) {
+                    float f;
+                    if (SweepCircleTouches(center, delta, r, c.world, f))
+                        crossings.push_back({si, ci, f, center + delta * f});
+                    continue;
+                }
+                SweepHit h;
+                if (SweepCircle(center, delta, r, c.world, h) && h.fraction < best) {
+                    best = h.fraction;
+                    hit = true;
+                    hitShape = si;
+                    hitOther = ci;
+                    hitNormal = h.normal;
+                }
+            }
+        }
+        // Triggers passed through before the impact count, even if left within the step.
+        for (const TriggerCrossing& x : crossings) {
+            if (hit && x.fraction > best) continue;
+            Manifold m;
+            WorldShape at = WorldShape::Circle(x.center, shapes[x.mover].world.radius);
+            if (Collide(at, shapes[x.other].world, at.radius + 1.0f, m))
+                Touch(x.mover, x.other, m, elapsed + remaining * x.fraction);
+        }
+        if (!hit) {
+            body.position += delta;
+            break;
+        }
+        body.position += delta * best + hitNormal * kSkin;
+        const Shape& s = shapes[hitShape];
+        const Shape& c = shapes[hitOther];
+        float restitution = std::min(s.restitution, c.restitution);
+        float vn = Dot(body.velocity, hitNormal);
+        if (vn < 0.0f) body.velocity -= hitNormal * ((1.0f + restitution) * vn);
+
+        Manifold m;
+        m.normal = -hitNormal;  // from the ball toward what it hit
+        Vec2 center = s.world.center + (body.position - start);
+        m.points[0] = center - hitNormal * s.world.radius;
+        m.pointCount = 1;
+        m.separation = 0.0f;
+        elapsed += remaining * best;
+        Touch(hitShape, hitOther, m, elapsed);
+        remaining *= 1.0f - best;
+        if (remaining <= 1.0e-6f) break;
+    }
+}
+
+void CollisionWorld::Impl::CollideDynamicPairs() {
+    std::uint32_t present = 0;
+    for (const Body& b : bodies) {
+        if (!b.alive || !b.enabled || b.type != BodyType::Dynamic) continue;
+        for (std::uint32_t s : b.shapes) present |= 1u << shapes[s].layer;
+    }
+    if (present == 0) return;
+    dynamicGrid.Clear();
+    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+        const Body& b = bodies[bi];
+        if (!b.alive || !b.enabled || b.type != BodyType::Dynamic) continue;
+        for (std::uint32_t s : b.shapes)
+            if (layerMask[shapes[s].layer] & present) dynamicGrid.Insert(s, shapes[s].box);
+    }
+    if (dynamicGrid.Empty()) return;
+    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+        const Body& b = bodies[bi];
+        if (!b.alive || !b.enabled || b.type != BodyType::Dynamic) continue;
+        for (std::uint32_t s : b.shapes) {
+            if (!(layerMask[shapes[s].layer] & present)) continue;
+            candidates.clear();
+            dynamicGrid.Query(shapes[s].box.Expanded(margin), candidates);
+            for (std::uint32_t c : candidates)
+                if (shapes[c].body != bi && shapes[c].serial > shapes[s].serial) TestPair(s, c, 1.0f);
+        }
+    }
+}
+
+void CollisionWorld::Impl::CollideDirtyBodies() {
+    for (std::uint32_t bi : dirtyBodies) {
+        const Body& b = bodies[bi];
+        if (!b.alive || !b.enabled || b.type == BodyType::Dynamic) continue;
+        for (std::uint32_t s : b.shapes) {
+            candidates.clear();
+            staticGrid.Query(shapes[s].box.Expanded(margin), candidates);
+            for (std::uint32_t c : candidates) {
+                const Body& other = bodies[shapes[c].body];
+                if (shapes[c].body == bi) continue;
+                // Two changed bodies would find each other twice; let the older shape test.
+                if (other.dirty && shapes[c].serial < shapes[s].serial) continue;
+                TestPair(s, c, 0.0f);
+            }
+        }
+    }
+}
+
+CollisionWorld::CollisionWorld(float cellSize) : impl_(new Impl(cellSize)) {}
+CollisionWorld::~CollisionWorld() { delete impl_; }
+
+void CollisionWorld::SetGravity(Vec2 gravity) { impl_->gravity = gravity; }
+void CollisionWorld::SetContactMargin(float margin) { impl_->margin = std::max(0.0f, margin); }
+float CollisionWorld::GetContactMargin() const { return impl_->margin; }
+
+void CollisionWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB)) return;
+    auto set = [&](int a, int b) {
+        if (collide) impl_->layerMask[a] |= 1u << b;
+        else impl_->layerMask[a] &= ~(1u << b);
+    };
+    set(layerA, layerB);
+    set(layerB, layerA);
+    // Every pair may have changed its mind.
+    for (std::uint32_t i = 0; i < impl_->bodies.size(); ++i)
+        if (impl_->bodies[i].alive) impl_->MarkDirty(i);
+}
+
+bool CollisionWorld::LayersCollide(int layerA, int layerB) const {
+    return ValidLayer(layerA) && ValidLayer(layerB) && impl_->Collides(layerA, layerB);
+}
+
+BodyId CollisionWorld::CreateBody(const BodyDef& def) {
+    Impl& w = *impl_;
+    std::uint32_t index;
+    if (!w.freeBodies.empty()) {
+        index = w.freeBodies.back();
+        w.freeBodies.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(w.bodies.size());
+        w.bodies.emplace_back();
+    }
+    Body& b = w.bodies[index];
+    b.generation += 1;
+    b.alive = true;
+    b.type = def.type;
+    b.position = def.position;
+    b.angle = def.angle;
+    b.scale = def.scale;
+    b.velocity = def.velocity;
+    b.gravityScale = def.gravityScale;
+    b.enabled = def.enabled;
+    b.userData = def.userData;
+    b.dirty = false;
+    b.shapes.clear();
+    w.MarkDirty(index);
+    return {index, b.generation};
+}
+
+void CollisionWorld::DestroyBody(BodyId id) {
+    Body* b = impl_->GetBody(id);
+    if (!b) return;
+    while (!b->shapes.empty()) impl_->RemoveShape(b->shapes.back());
+    b->alive = false;
+    impl_->freeBodies.push_back(id.index);
+}
+
+bool CollisionWorld::IsValid(BodyId id) const { return impl_->GetBody(id) != nullptr; }
+
+void CollisionWorld::SetEnabled(BodyId id, bool enabled) {
+    Body* b = impl_->GetBody(id);
+    if (!b || b->enabled == enabled) return;
+    b->enabled = enabled;
+    impl_->UpdateBodyShapes(id.index);
+    impl_->MarkDirty(id.index);
+}
+
+bool CollisionWorld::IsEnabled(BodyId id) const {
+    const Body* b = impl_->GetBody(id);
+    return b && b->enabled;
+}
+
+void CollisionWorld::SetTransform(BodyId id, Vec2 position, float angle) {
+    Body* b = impl_->GetBody(id);
+    if (!b) return;
+    b->position = position;
+    b->angle = angle;
+    impl_->UpdateBodyShapes(id.index);
+    impl_->MarkDirty(id.index);
+}
+
+void CollisionWorld::SetScale(BodyId id, Vec2 scale) {
+    Body* b = impl_->GetBody(id);
+    if (!b) return;
+    b->scale = scale;
+    impl_->UpdateBodyShapes(id.index);
+    impl_->MarkDirty(id.index);
+}
+
+Vec2 CollisionWorld::GetPosition(BodyId id) const {
+    const Body* b = impl_->GetBody(id);
+    return b ? b->position : Vec2{};
+}
+
+float CollisionWorld::GetAngle(BodyId id) const {
+    const Body* b = impl_->GetBody(id);
+    return b ? b->angle : 0.0f;
+}
+
+void CollisionWorld::SetLinearVelocity(BodyId id, Vec2 velocity) {
+    if (Body* b = impl_->GetBody(id)) b->velocity = velocity;
+}
+
+Vec2 CollisionWorld::GetLinearVelocity(BodyId id) const {
+    const Body* b = impl_->GetBody(id);
+    return b ? b->velocity : Vec2{};
+}
+
+void CollisionWorld::SetGravityScale(BodyId id, float scale) {
+    if (Body* b = impl_->GetBody(id)) b->gravityScale = scale;
+}
+
+void* CollisionWorld::GetBodyUserData(BodyId id) const {
+    const Body* b = impl_->GetBody(id);
+    return b ? b->userData : nullptr;
+}
+
+namespace {
+Shape ShapeFromDef(const ShapeDef& def) {
+    Shape s;
+    s.isTrigger = def.isTrigger;
+    s.layer = def.layer;
+    s.restitution = def.restitution;
+    s.userData = def.userData;
+    return s;
+}
+}  // namespace
+
+ShapeId CollisionWorld::AddCircle(BodyId body, Vec2 center, float radius, const ShapeDef& def) {
+    Shape s = ShapeFromDef(def);
+    s.isCircle = true;
+    s.localCenter = center;
+    s.localRadius = std::fabs(radius);
+    return impl_->AddShape(body, s);
+}
+
+ShapeId CollisionWorld::AddBox(BodyId body, Vec2 center, Vec2 halfExtents, float angle,
+                               const ShapeDef& def) {
+    float c = std::cos(angle), sn = std::sin(angle);
+    float hx = std::fabs(halfExtents.x), hy = std::fabs(halfExtents.y);
+    Vec2 corners[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    for (Vec2& p : corners) p = center + Rotate(p, c, sn);
+    return AddPolygon(body, corners, def);
+}
+
+ShapeId CollisionWorld::AddPolygon(BodyId body, std::span<const Vec2> points, const ShapeDef& def) {
+    int n = static_cast<int>(points.size());
+    if (n < 3 || n > kMaxPolygonVertices) return {};
+    float area2 = 0.0f;
+    for (int i = 0; i < n; ++i) area2 += Cross(points[i], points[(i + 1) % n]);
+    if (std::fabs(area2) < 1e-12f) return {};
+    Shape s = ShapeFromDef(def);
+    s.isCircle = false;
+    s.count = n;
+    for (int i = 0; i < n; ++i) s.localPoints[i] = points[area2 > 0.0f ? i : n - 1 - i];
+    return impl_->AddShape(body, s);
+}
+
+void CollisionWorld::DestroyShape(ShapeId id) {
+    Shape* s = impl_->GetShape(id);
+    if (!s) return;
+    impl_->MarkDirty(s->body);
+    impl_->RemoveShape(id.index);
+}
+
+bool CollisionWorld::IsValid(ShapeId id) const { return impl_->GetShape(id) != nullptr; }
+
+void CollisionWorld::SetTrigger(ShapeId id, bool isTrigger) {
+    Shape* s = impl_->GetShape(id);
+    if (!s || s->isTrigger == isTrigger) return;
+    s->isTrigger = isTrigger;
+    impl_->MarkDirty(s->body);
+}
+
+bool CollisionWorld::IsTrigger(ShapeId id) const {
+    const Shape* s = impl_->GetShape(id);
+    return s && s->isTrigger;
+}
+
+void CollisionWorld::SetLayer(ShapeId id, int layer) {
+    Shape* s = impl_->GetShape(id);
+    if (!s || !ValidLayer(layer) || s->layer == layer) return;
+    s->layer = layer;
+    impl_->MarkDirty(s->body);
+}
+
+int CollisionWorld::GetLayer(ShapeId id) const {
+    const Shape* s = impl_->GetShape(id);
+    return s ? s->layer : 0;
+}
+
+BodyId CollisionWorld::GetBody(ShapeId id) const {
+    const Shape* s = impl_->GetShape(id);
+    return s ? BodyId{s->body, impl_->bodies[s->body].generation} : BodyId{};
+}
+
+void* CollisionWorld::GetShapeUserData(ShapeId id) const {
+    const Shape* s = impl_->GetShape(id);
+    return s ? s->userData : nullptr;
+}
+
+void CollisionWorld::Step(float dt) {
+    Impl& w = *impl_;
+    for (std::uint32_t i = 0; i < w.bodies.size(); ++i) {
+        const Body& b = w.bodies[i];
+        if (b.alive && b.enabled && b.type == BodyType::Dynamic) w.MoveDynamic(i, dt);
+    }
+    w.CollideDynamicPairs();
+    w.CollideDirtyBodies();
+
+    auto carry = [&w](ShapeId a, ShapeId b) {
+        const Shape* sa = w.GetShape(a);
+        const Shape* sb = w.GetShape(b);
+        if (!sa || !sb) return false;
+        const Body& ba = w.bodies[sa->body];
+        const Body& bb = w.bodies[sb->body];
+        return ba.enabled && bb.enabled && !w.Active(ba) && !w.Active(bb);
+    };
+    w.tracker.Finish(carry, w.events);
+
+    for (std::uint32_t bi : w.dirtyBodies) w.bodies[bi].dirty = false;
+    w.dirtyBodies.clear();
+}
+
+std::span<const PhysicsEvent> CollisionWorld::Events() const { return impl_->events; }
+
+std::optional<RayHit> CollisionWorld::RayCast(Vec2 origin, Vec2 direction,
+                                              std::uint32_t layerMask) const {
+    Vec2 dir = direction.Normalized();
+    if (dir.SqrLength() == 0.0f) return std::nullopt;
+    const Impl& w = *impl_;
+    std::optional<RayHit> best;
+    for (std::uint32_t i = 0; i < w.shapes.size(); ++i) {
+        const Shape& s = w.shapes[i];
+        if (!s.alive || !w.bodies[s.body].enabled || !((layerMask >> s.layer) & 1u)) continue;
+        RayResult r;
+        float limit = best ? best->distance : kRayLength;
+        if (!RayCastShape(s.world, origin, dir, limit, r)) continue;
+        if (best && r.distance >= best->distance) continue;
+        best = RayHit{w.IdOf(i), origin + dir * r.distance, r.normal, r.distance};
+    }
+    return best;
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,41 @@
+#include "engine/physics/contact_tracker.h"
+
+namespace engine::physics {
+
+ContactTracker::ContactTracker() {
+    pairs_.reserve(1024);
+    next_.reserve(1024);
+    touches_.reserve(4096);
+    pending_.reserve(4096);
+}
+
+std::uint64_t ContactTracker::Key(std::uint32_t serialA, std::uint32_t serialB, bool trigger) {
+    std::uint64_t lo = std::min(serialA, serialB);
+    std::uint64_t hi = std::max(serialA, serialB);
+    return (lo << 33) | (hi << 1) | (trigger ? 1u : 0u);
+}
+
+void ContactTracker::Add(PairTouch touch) {
+    touch.order = order_++;
+    touches_.push_back(touch);
+}
+
+void ContactTracker::SortTouches() {
+    std::sort(touches_.begin(), touches_.end(), [](const PairTouch& a, const PairTouch& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.time != b.time ? a.time < b.time : a.order < b.order;
+    });
+    // One record per pair: its first touch of the step.
+    auto last = std::unique(touches_.begin(), touches_.end(),
+                            [](const PairTouch& a, const PairTouch& b) { return a.key == b.key; });
+    touches_.erase(last, touches_.end());
+}
+
+void ContactTracker::Emit(const PairTouch& t, EventKind kind, float time) {
+    Pending p{time, static_cast<std::uint32_t>(pending_.size()), t.event};
+    p.order = t.order;
+    p.event.kind = kind;
+    pending_.push_back(p);
+}
+
+}  // namespace engine::physics

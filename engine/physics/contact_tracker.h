@@ -1,0 +1,86 @@
+#pragma once
+// Turns "these pairs touched during this step" into begin / stay / end events, once per pair
+// and step, sorted by when they happened.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/collision_world.h"
+
+namespace engine::physics {
+
+struct PairTouch {
+    std::uint64_t key = 0;  // both shapes' creation serials plus the trigger bit
+    float time = 0.0f;      // within the step, 0..1; earlier touches of one pair win
+    std::uint32_t order = 0;
+    bool trigger = false;
+    PhysicsEvent event;     // kind is filled in when events are built
+};
+
+class ContactTracker {
+public:
+    ContactTracker();
+
+    static std::uint64_t Key(std::uint32_t serialA, std::uint32_t serialB, bool trigger);
+    void Add(PairTouch touch);
+
+    /// Builds this step's events. A known pair that was not touched this step ends unless
+    /// `carry(a, b)` says neither side moved or changed, in which case it simply goes on.
+    template <class Carry>
+    void Finish(Carry&& carry, std::vector<PhysicsEvent>& events);
+
+    void ForgetAll() { pairs_.clear(); }
+
+private:
+    struct Pending {
+        float time;
+        std::uint32_t order;
+        PhysicsEvent event;
+    };
+    void Emit(const PairTouch& t, EventKind kind, float time);
+    void SortTouches();
+
+    std::vector<PairTouch> pairs_;  // sorted by key: the pairs touching after the last step
+    std::vector<PairTouch> next_;
+    std::vector<PairTouch> touches_;
+    std::vector<Pending> pending_;
+    std::uint32_t order_ = 0;
+};
+
+template <class Carry>
+void ContactTracker::Finish(Carry&& carry, std::vector<PhysicsEvent>& events) {
+    SortTouches();
+    next_.clear();
+    pending_.clear();
+    std::size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < touches_.size()) {
+        if (j == touches_.size() || (i < pairs_.size() && pairs_[i].key < touches_[j].key)) {
+            const PairTouch& old = pairs_[i++];
+            if (carry(old.event.a, old.event.b)) {
+                next_.push_back(old);
+                if (!old.trigger) Emit(old, EventKind::ContactStay, 0.0f);
+            } else {
+                Emit(old, old.trigger ? EventKind::TriggerEnd : EventKind::ContactEnd, -1.0f);
+            }
+        } else if (i == pairs_.size() || touches_[j].key < pairs_[i].key) {
+            const PairTouch& t = touches_[j++];
+            next_.push_back(t);
+            Emit(t, t.trigger ? EventKind::TriggerBegin : EventKind::ContactBegin, t.time);
+        } else {
+            const PairTouch& t = touches_[j++];
+            ++i;
+            next_.push_back(t);
+            if (!t.trigger) Emit(t, EventKind::ContactStay, t.time);
+        }
+    }
+    std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+        return a.time != b.time ? a.time < b.time : a.order < b.order;
+    });
+    events.clear();
+    for (const Pending& p : pending_) events.push_back(p.event);
+    pairs_.swap(next_);
+    touches_.clear();
+    order_ = 0;
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,64 @@
+#pragma once
+// A seeded board of box and triangle bricks inside four walls, 7 columns wide; shared by the
+// tunnelling audit and the step benchmark so both measure the same scene.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine::physics::testing {
+
+struct BoardLayout {
+    static constexpr int kColumns = 7;
+    static constexpr float kCell = 0.8f;
+    static constexpr float kWall = 0.2f;  // wall thickness, outside the field
+    float width = kColumns * kCell;
+    float height = 0.0f;
+    std::vector<std::vector<Vec2>> bricks;  // counter-clockwise points, world space
+    std::vector<std::vector<Vec2>> walls;
+    std::vector<Vec2> freeCells;  // centres of empty cells, for spawning balls
+};
+
+inline std::vector<Vec2> BoxPoints(Vec2 c, Vec2 h) {
+    return {{c.x - h.x, c.y - h.y}, {c.x + h.x, c.y - h.y}, {c.x + h.x, c.y + h.y}, {c.x - h.x, c.y + h.y}};
+}
+
+/// Bricks fill `brickCount` cells of rows 2 and up; the two bottom rows stay free.
+inline BoardLayout MakeBoard(int rows, int brickCount, std::uint32_t seed) {
+    BoardLayout b;
+    b.height = rows * BoardLayout::kCell;
+    float t = BoardLayout::kWall, w = b.width, h = b.height;
+    b.walls = {BoxPoints({w * 0.5f, -t * 0.5f}, {w * 0.5f + t, t * 0.5f}),
+               BoxPoints({w * 0.5f, h + t * 0.5f}, {w * 0.5f + t, t * 0.5f}),
+               BoxPoints({-t * 0.5f, h * 0.5f}, {t * 0.5f, h * 0.5f + t}),
+               BoxPoints({w + t * 0.5f, h * 0.5f}, {t * 0.5f, h * 0.5f + t})};
+
+    std::vector<Vec2> cells;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < BoardLayout::kColumns; ++col)
+            cells.push_back({(col + 0.5f) * BoardLayout::kCell, (row + 0.5f) * BoardLayout::kCell});
+    std::mt19937 rng(seed);
+    std::vector<Vec2> brickCells(cells.begin() + 2 * BoardLayout::kColumns, cells.end());
+    for (std::size_t i = brickCells.size(); i > 1; --i) std::swap(brickCells[i - 1], brickCells[rng() % i]);
+    brickCount = std::min<int>(brickCount, static_cast<int>(brickCells.size()));
+    b.freeCells.assign(cells.begin(), cells.begin() + 2 * BoardLayout::kColumns);
+    b.freeCells.insert(b.freeCells.end(), brickCells.begin() + brickCount, brickCells.end());
+
+    float s = 0.95f * BoardLayout::kCell * 0.5f;
+    for (int i = 0; i < brickCount; ++i) {
+        Vec2 c = brickCells[i];
+        Vec2 bl{c.x - s, c.y - s}, br{c.x + s, c.y - s}, tr{c.x + s, c.y + s}, tl{c.x - s, c.y + s};
+        switch (rng() % 5) {  // a box or a right triangle missing one corner
+            case 0: b.bricks.push_back({bl, br, tr, tl}); break;
+            case 1: b.bricks.push_back({bl, br, tl}); break;
+            case 2: b.bricks.push_back({bl, br, tr}); break;
+            case 3: b.bricks.push_back({br, tr, tl}); break;
+            default: b.bricks.push_back({bl, tr, tl}); break;
+        }
+    }
+    return b;
+}
+
+}  // namespace engine::physics::testing

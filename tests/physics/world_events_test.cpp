@@ -1,0 +1,300 @@
+// Event bookkeeping of the collision world: which pairs are reported, when and in what order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/physics/world_fixture.h"
+
+namespace engine::physics {
+namespace {
+
+using testing::Count;
+using testing::Has;
+using testing::kBallRadius;
+using testing::kCell;
+using testing::MakeBody;
+using testing::Solid;
+using testing::Trigger;
+using testing::Scene;
+
+constexpr float kBrickHalf = 0.95f * kCell * 0.5f;
+
+TEST(TriggerEvents, KinematicSolidBrickTeleportedOntoKinematicTrigger) {
+    Scene s;
+    BodyId launcher = s.world.CreateBody(MakeBody(BodyType::Kinematic, {2.8f, 0.3f}));
+    ShapeId zone = s.world.AddBox(launcher, {}, {2.8f, 0.3f}, 0.0f, Trigger());
+    ShapeId brick = s.Brick(BodyType::Kinematic, {2.8f, 5.0f});
+    EXPECT_EQ(Count(s.Step(), EventKind::TriggerBegin), 0);
+
+    s.world.SetTransform(s.BodyOf(brick), {2.8f, 0.5f}, 0.0f);
+    auto events = s.Step();
+    ASSERT_EQ(Count(events, EventKind::TriggerBegin), 1);
+    EXPECT_EQ(events[0].a, zone);  // the trigger is always `a`
+    EXPECT_EQ(events[0].b, brick);
+
+    // Neither moves now: the pair simply goes on, it does not end.
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(s.Step().empty());
+    s.world.SetTransform(launcher, {2.8f, 0.31f}, 0.0f);  // a nudge that keeps them overlapping
+    EXPECT_TRUE(s.Step().empty());
+
+    s.world.SetTransform(s.BodyOf(brick), {2.8f, 4.0f}, 0.0f);
+    events = s.Step();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, EventKind::TriggerEnd);
+}
+
+TEST(TriggerEvents, KinematicTriggerSlidOntoStaticFloor) {
+    Scene s;
+    BodyId pickup = s.world.CreateBody(MakeBody(BodyType::Kinematic, {1.2f, 1.0f}));
+    ShapeId ring = s.world.AddCircle(pickup, {}, 0.2f, Trigger());
+    int begins = 0, stepOfBegin = -1;
+    for (int i = 0; i < 40; ++i) {
+        // The board slides one cell down in small steps, as the slide animation does.
+        s.world.SetTransform(pickup, {1.2f, 1.0f - 0.05f * static_cast<float>(i)}, 0.0f);
+        auto events = s.Step();
+        if (Has(events, EventKind::TriggerBegin, ring, s.floor)) {
+            ++begins;
+            stepOfBegin = i;
+        }
+        EXPECT_FALSE(Has(events, EventKind::TriggerEnd, ring, s.floor));
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(stepOfBegin, 16);  // first overlap: centre 1.0 - 0.8 = 0.2 = radius
+}
+
+TEST(TriggerEvents, DynamicBallEntersKinematicTriggerOnce) {
+    Scene s;
+    BodyId launcher = s.world.CreateBody(MakeBody(BodyType::Kinematic, {2.8f, 0.3f}));
+    ShapeId zone = s.world.AddBox(launcher, {}, {2.8f, 0.3f}, 0.0f, Trigger());
+    ShapeId ball = s.Ball({1.0f, 2.0f}, {0.0f, -1.5f});
+    int begins = 0, ends = 0;
+    for (int i = 0; i < 300; ++i) {
+        auto events = s.Step();
+        begins += Has(events, EventKind::TriggerBegin, zone, ball);
+        ends += Has(events, EventKind::TriggerEnd, zone, ball);
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 0);  // it sits inside, bouncing on the floor, the whole time
+}
+
+TEST(TriggerEvents, FastBallPassingThroughThinTriggerWithinOneStep) {
+    Scene s;
+    BodyId line = s.world.CreateBody(MakeBody(BodyType::Kinematic, {2.8f, 3.0f}));
+    ShapeId destroyer = s.world.AddBox(line, {}, {2.8f, 0.02f}, 0.0f, Trigger());
+    ShapeId ball = s.Ball({2.0f, 2.6f}, {0.0f, 90.0f});  // 0.75 units per step
+    auto events = s.Step();
+    ASSERT_TRUE(Has(events, EventKind::TriggerBegin, destroyer, ball));
+    EXPECT_GT(s.world.GetPosition(s.BodyOf(ball)).y, 3.1f);
+    events = s.Step();
+    EXPECT_TRUE(Has(events, EventKind::TriggerEnd, destroyer, ball));
+}
+
+TEST(TriggerEvents, FallingTriggerCircleMeetsFloorThenRestsAsSolid) {
+    Scene s;
+    s.world.SetGravity({0.0f, -9.8f});
+    ShapeId green = s.Ball({3.0f, 2.0f}, {}, Trigger(0, 0.0f), 1.0f);
+    BodyId body = s.BodyOf(green);
+    int step = 0;
+    bool met = false;
+    for (; step < 200 && !met; ++step) met = Has(s.Step(), EventKind::TriggerBegin, s.floor, green);
+    ASSERT_TRUE(met);
+    EXPECT_LT(s.world.GetPosition(body).y, kBallRadius + 0.01f);
+
+    s.world.SetTrigger(green, false);
+    auto events = s.Step();
+    EXPECT_TRUE(Has(events, EventKind::TriggerEnd, s.floor, green));
+    EXPECT_TRUE(Has(events, EventKind::ContactBegin, s.floor, green));
+    for (int i = 0; i < 120; ++i) {
+        events = s.Step();
+        ASSERT_EQ(events.size(), 1u) << "step " << i;
+        EXPECT_EQ(events[0].kind, EventKind::ContactStay);
+        // The normal points from a to b, so from the older floor up toward the ball.
+        EXPECT_EQ(events[0].a, s.floor);
+        EXPECT_NEAR(events[0].normal.y, 1.0f, 1e-4f);
+    }
+    Vec2 p = s.world.GetPosition(body);
+    EXPECT_NEAR(p.y, kBallRadius, 0.005f);  // resting on the floor's top face, not sunk in
+    EXPECT_NEAR(p.x, 3.0f, 1e-4f);
+    EXPECT_LT(s.world.GetLinearVelocity(body).Length(), 1e-3f);
+}
+
+TEST(ContactEvents, BeginStayEndWhileSlidingAlongFloor) {
+    Scene s;
+    s.world.SetGravity({0.0f, -9.8f});
+    BodyId ledgeBody = s.world.CreateBody(MakeBody(BodyType::Static, {1.5f, 3.0f}));
+    ShapeId ledge = s.world.AddBox(ledgeBody, {}, {1.0f, 0.1f}, 0.0f, {});
+    ShapeId ball = s.Ball({1.0f, 3.1f + kBallRadius + 0.05f}, {2.0f, 0.0f}, Solid(0.0f), 1.0f);
+    std::vector<EventKind> seen;
+    for (int i = 0; i < 120; ++i)
+        for (const PhysicsEvent& e : s.Step())
+            if ((e.a == ledge && e.b == ball) || (e.a == ball && e.b == ledge)) seen.push_back(e.kind);
+    // One begin, stays while it slides (no flicker), one end when it drops off the ledge.
+    ASSERT_GE(seen.size(), 10u);
+    EXPECT_EQ(seen.front(), EventKind::ContactBegin);
+    EXPECT_EQ(seen.back(), EventKind::ContactEnd);
+    for (std::size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], EventKind::ContactStay) << i;
+}
+
+TEST(ContactEvents, ImpactsWithinOneStepAreReportedInTimeOrder) {
+    {
+        Scene s;
+        ShapeId near = s.Brick(BodyType::Static, {4.0f, 3.0f});
+        ShapeId far = s.Brick(BodyType::Static, {2.0f, 6.0f});
+        // Created first, but 0.2 away at 40 u/s: hits at 60% of the step.
+        ShapeId late = s.Ball({2.0f, 6.0f - kBrickHalf - kBallRadius - 0.2f}, {0.0f, 40.0f});
+        // Created second, 0.01 away at 60 u/s: hits at 2% of the step.
+        ShapeId early = s.Ball({4.0f - kBrickHalf - kBallRadius - 0.01f, 3.0f}, {60.0f, 0.0f});
+        auto events = s.Step();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_TRUE(Has({events[0]}, EventKind::ContactBegin, early, near));
+        EXPECT_TRUE(Has({events[1]}, EventKind::ContactBegin, late, far));
+    }
+    {
+        // One ball, two impacts in one step: the right wall, then the brick it bounces into.
+        Scene s;
+        const float y = 1.5f;
+        ShapeId brick = s.Brick(BodyType::Static, {5.6f - 0.1f - 2.0f * kBallRadius - kBrickHalf, y - 0.2f});
+        ShapeId ball = s.Ball({5.6f - kBallRadius - 0.02f, y}, {60.0f, -60.0f});
+        auto events = s.Step();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_TRUE(Has({events[0]}, EventKind::ContactBegin, ball, s.right));
+        EXPECT_TRUE(Has({events[1]}, EventKind::ContactBegin, ball, brick));
+        Vec2 v = s.world.GetLinearVelocity(s.BodyOf(ball));
+        EXPECT_NEAR(v.x, 60.0f, 1e-3f);  // reflected twice in x
+        EXPECT_NEAR(v.y, -60.0f, 1e-3f);
+    }
+}
+
+TEST(ContactEvents, ReflectionKeepsSpeedAndScalesNormalPartByRestitution) {
+    struct Case {
+        float ballRestitution, wallRestitution, expectedVy;
+    };
+    const Case cases[] = {{1.0f, 1.0f, 10.0f}, {0.5f, 1.0f, 5.0f}, {1.0f, 0.25f, 2.5f}, {0.0f, 1.0f, 0.0f}};
+    for (const Case& c : cases) {
+        Scene s;
+        BodyId wb = s.world.CreateBody(MakeBody(BodyType::Static, {2.8f, 1.0f}));
+        s.world.AddBox(wb, {}, {2.0f, 0.1f}, 0.0f, Solid(c.wallRestitution));
+        ShapeId ball = s.Ball({2.0f, 1.1f + kBallRadius + 0.04f}, {6.0f, -10.0f}, Solid(c.ballRestitution));
+        auto events = s.Step();
+        ASSERT_EQ(Count(events, EventKind::ContactBegin), 1);
+        Vec2 v = s.world.GetLinearVelocity(s.BodyOf(ball));
+        EXPECT_NEAR(v.x, 6.0f, 1e-4f);
+        EXPECT_NEAR(v.y, c.expectedVy, 1e-3f);
+        // The rest of the step is travelled after the bounce, not lost.
+        Vec2 p = s.world.GetPosition(s.BodyOf(ball));
+        EXPECT_NEAR(p.x, 2.0f + 6.0f * testing::kDt, 1e-4f);
+        EXPECT_GE(p.y, 1.1f + kBallRadius - 1e-4f);
+    }
+}
+
+TEST(ContactEvents, KinematicBrickSlidOntoBallPushesItOut) {
+    Scene s;
+    ShapeId ball = s.Ball({2.0f, 3.0f}, {});
+    ShapeId brick = s.Brick(BodyType::Kinematic, {2.0f, 4.5f});
+    s.Step();
+    const float bottom = 3.0f + kBallRadius - 0.03f;  // 0.03 deep into the ball
+    s.world.SetTransform(s.BodyOf(brick), {2.0f, bottom + kBrickHalf}, 0.0f);
+    auto events = s.Step();
+    EXPECT_TRUE(Has(events, EventKind::ContactBegin, brick, ball));
+    Vec2 p = s.world.GetPosition(s.BodyOf(ball));
+    EXPECT_LE(p.y + kBallRadius - bottom, 0.01f);
+    EXPECT_NEAR(p.x, 2.0f, 1e-4f);
+}
+
+TEST(Filtering, LayerMatrixKeepsBallsApartAndFiltersTriggers) {
+    Scene s;
+    constexpr int kBalls = 1, kPickups = 2;
+    s.world.SetLayerCollision(kBalls, kBalls, false);
+    s.world.SetLayerCollision(kPickups, kBalls, false);
+    EXPECT_FALSE(s.world.LayersCollide(kBalls, kBalls));
+    EXPECT_FALSE(s.world.LayersCollide(kBalls, kPickups));
+    EXPECT_TRUE(s.world.LayersCollide(kBalls, 0));
+    ShapeId a = s.Ball({1.0f, 3.0f}, {5.0f, 0.0f}, Solid(1.0f, kBalls));
+    ShapeId b = s.Ball({2.0f, 3.0f}, {-5.0f, 0.0f}, Solid(1.0f, kBalls));
+    BodyId pb = s.world.CreateBody(MakeBody(BodyType::Kinematic, {1.5f, 3.0f}));
+    s.world.AddCircle(pb, {}, 0.2f, Trigger(kPickups));
+    for (int i = 0; i < 60; ++i) EXPECT_TRUE(s.Step().empty()) << "step " << i;
+    // They passed straight through each other.
+    EXPECT_GT(s.world.GetPosition(s.BodyOf(a)).x, 3.0f);
+    EXPECT_LT(s.world.GetPosition(s.BodyOf(b)).x, 0.5f);
+
+    // Turned back on, two dynamic balls do report touching.
+    s.world.SetLayerCollision(kBalls, kBalls, true);
+    s.world.SetTransform(s.BodyOf(a), {1.0f, 5.0f}, 0.0f);
+    s.world.SetTransform(s.BodyOf(b), {1.0f + 2.0f * kBallRadius - 0.01f, 5.0f}, 0.0f);
+    s.world.SetLinearVelocity(s.BodyOf(a), {});
+    s.world.SetLinearVelocity(s.BodyOf(b), {});
+    EXPECT_TRUE(Has(s.Step(), EventKind::ContactBegin, a, b));
+}
+
+TEST(Lifetime, DestroyedOrDisabledBodiesEndTheirContacts) {
+    Scene s;
+    s.world.SetGravity({0.0f, -9.8f});
+    ShapeId resting = s.Ball({1.0f, kBallRadius + 0.001f}, {}, Solid(0.0f), 1.0f);
+    ShapeId other = s.Ball({3.0f, kBallRadius + 0.001f}, {}, Solid(0.0f), 1.0f);
+    BodyId zoneBody = s.world.CreateBody(MakeBody(BodyType::Kinematic, {1.0f, 0.3f}));
+    ShapeId zone = s.world.AddBox(zoneBody, {}, {0.5f, 0.3f}, 0.0f, Trigger());
+    auto events = s.Step();
+    EXPECT_TRUE(Has(events, EventKind::ContactBegin, s.floor, resting));
+    EXPECT_TRUE(Has(events, EventKind::TriggerBegin, zone, resting));
+    EXPECT_TRUE(Has(s.Step(), EventKind::ContactStay, s.floor, resting));
+
+    BodyId restingBody = s.BodyOf(resting);
+    s.world.DestroyBody(restingBody);
+    EXPECT_FALSE(s.world.IsValid(restingBody));
+    EXPECT_FALSE(s.world.IsValid(resting));
+    events = s.Step();
+    EXPECT_TRUE(Has(events, EventKind::ContactEnd, s.floor, resting));
+    EXPECT_TRUE(Has(events, EventKind::TriggerEnd, zone, resting));
+    EXPECT_TRUE(Has(events, EventKind::ContactStay, s.floor, other));
+    // A new body in the freed slot gets a fresh id.
+    BodyId reborn = s.world.CreateBody({});
+    EXPECT_NE(reborn, restingBody);
+    EXPECT_FALSE(s.world.IsValid(restingBody));
+
+    s.world.SetEnabled(s.floorBody, false);
+    events = s.Step();
+    EXPECT_TRUE(Has(events, EventKind::ContactEnd, s.floor, other));
+    s.world.SetEnabled(s.floorBody, true);
+    s.world.SetTransform(s.BodyOf(other), {3.0f, kBallRadius + 0.001f}, 0.0f);
+    EXPECT_TRUE(Has(s.Step(), EventKind::ContactBegin, s.floor, other));
+}
+
+TEST(RayCasts, NearestHitWithMaskNormalsAndInsideStarts) {
+    Scene s;
+    constexpr int kBricks = 3, kPickups = 4;
+    ShapeId brick = s.Brick(BodyType::Static, {2.8f, 4.0f}, Solid(1.0f, kBricks));
+    BodyId pb = s.world.CreateBody(MakeBody(BodyType::Kinematic, {2.8f, 2.0f}));
+    ShapeId pickup = s.world.AddCircle(pb, {}, 0.2f, Trigger(kPickups));
+    std::uint32_t all = ~0u;
+    std::uint32_t bricksOnly = (1u << kBricks) | 1u;
+
+    auto hit = s.world.RayCast({2.8f, 0.5f}, {0.0f, 3.0f}, all);  // direction need not be unit
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->shape, pickup);  // triggers are hit too
+    EXPECT_NEAR(hit->distance, 1.3f, 1e-4f);
+    EXPECT_NEAR(hit->normal.y, -1.0f, 1e-4f);
+
+    hit = s.world.RayCast({2.8f, 0.5f}, {0.0f, 1.0f}, bricksOnly);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->shape, brick);
+    EXPECT_NEAR(hit->point.y, 4.0f - kBrickHalf, 1e-4f);
+
+    // Starting inside the brick: it is ignored and the top wall is found.
+    hit = s.world.RayCast({2.8f, 4.0f}, {0.0f, 1.0f}, all);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->shape, s.top);
+    EXPECT_NEAR(hit->point.y, testing::kFieldHeight, 1e-4f);
+
+    // A slanted ray off a brick face: the normal faces back toward the origin side.
+    hit = s.world.RayCast({0.5f, 4.1f}, {1.0f, 0.05f}, bricksOnly);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->shape, brick);
+    EXPECT_NEAR(hit->normal.x, -1.0f, 1e-4f);
+
+    EXPECT_FALSE(s.world.RayCast({2.8f, 0.5f}, {0.0f, 1.0f}, 1u << 9));
+    EXPECT_FALSE(s.world.RayCast({2.8f, 0.5f}, {0.0f, 0.0f}, all));
+}
+
+}  // namespace
+}  // namespace engine::physics
