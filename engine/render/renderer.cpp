@@ -388,7 +388,9 @@ void Renderer::DrawText(std::string_view text, Vec2 center, float heightWorld, C
 void Renderer::DrawTextUI(std::string_view text, const Rect& box, float heightPx, Color c, Align a, bool bold) {
     float em = heightPx;
     float width = MeasureTextUI(text, em, bold);
-    if (width > box.width && width > 0.0f && box.width > 0.0f) {
+    // Hinted advances differ between atlas sizes by several per cent, so one proportional
+    // shrink can still overflow: shrink again against the width measured at the new size.
+    for (int tries = 0; tries < 4 && width > box.width && width > 0.0f && box.width > 0.0f; ++tries) {
         em *= box.width / width;
         width = MeasureTextUI(text, em, bold);
     }

@@ -4,21 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace engine::render {
+#include "engine/render/shapes.h"
 
-enum class Shape {
-    Rect,
-    RoundedRect,    ///< corner radius kRoundedRectCorner x shorter side, drawn 9-slice so any aspect keeps round corners
-    RoundedSquare,  ///< one texture, softer corners; stretches with the rectangle
-    Circle,
-    Ring,           ///< outline, thickness kRingThickness x diameter
-    SoftCircle,     ///< radial glow falloff
-    Triangle,       ///< right triangle filling the lower-left half of its square, rounded corners
-    Star,           ///< 5-point, tip up, slightly rounded
-    Capsule,        ///< stadium: the shorter side is fully round
-    Beam,           ///< soft glowing bar with round soft ends, any length
-};
-inline constexpr int kShapeCount = 10;
+namespace engine::render {
 
 /// Corner radius of RoundedRect as a fraction of the drawn rectangle's shorter side.
 inline constexpr float kRoundedRectCorner = 0.2f;

@@ -17,7 +17,7 @@ TEST(Letterbox, KeepsNineBySixteenCentredOnWholePixels) {
         {"exact", 720, 1280, {0.0f, 0.0f, 720.0f, 1280.0f}},
         {"exact at 2x", 1440, 2560, {0.0f, 0.0f, 1440.0f, 2560.0f}},
         {"tall phone: bars top and bottom", 1080, 2400, {0.0f, 240.0f, 1080.0f, 1920.0f}},
-        {"landscape: bars left and right", 1920, 1080, {657.0f, 0.0f, 607.5f, 1080.0f}},
+        {"landscape: bars left and right", 1920, 1080, {656.0f, 0.0f, 607.5f, 1080.0f}},  // floor(656.25)
         {"square", 1000, 1000, {218.0f, 0.0f, 562.5f, 1000.0f}},
         {"odd width", 721, 1280, {0.0f, 0.0f, 720.0f, 1280.0f}},
         {"odd height", 720, 1283, {0.0f, 1.0f, 720.0f, 1280.0f}},

@@ -97,9 +97,14 @@ TEST_F(OffscreenRenderer, WideRoundedRectKeepsRoundCornersAndHasNoSeams) {
     renderer.DrawShapeUI(Shape::RoundedRect, Rect{20.0f, 100.0f, 320.0f, 60.0f}, 0.0f, kRed);
     renderer.DrawShapeUI(Shape::Capsule, Rect{20.0f, 300.0f, 320.0f, 60.0f}, 0.0f, kRed);
     Finish();
+    // Rows through the 9-slice seams (y 112 and 148) and the middle run end to end; the top
+    // and bottom rows only between the corners (12 px in from each end).
     for (int x = 21; x < 339; ++x) {
-        for (int y : {101, 112, 130, 148, 158}) ASSERT_TRUE(IsRed(At(x, y))) << x << "," << y;
+        for (int y : {112, 130, 148}) ASSERT_TRUE(IsRed(At(x, y))) << x << "," << y;
         ASSERT_TRUE(IsRed(At(x, 330))) << x;
+    }
+    for (int x = 32; x < 328; ++x) {
+        for (int y : {101, 158}) ASSERT_TRUE(IsRed(At(x, y))) << x << "," << y;
     }
     for (int y = 101; y < 159; ++y) ASSERT_TRUE(IsRed(At(180, y))) << y;
     // Corner radius is a fifth of the short side (12 px), the same at both ends.
