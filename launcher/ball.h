@@ -1,0 +1,56 @@
+#pragma once
+// One ball of the launcher's stock. In flight it moves in a straight line at constant speed
+// and computes its own bounce at every contact (whatever the physics response was); on the
+// floor it stops, reports it, and slides to the launcher, where it switches itself off.
+#include "engine/behaviour.h"
+#include "engine/event.h"
+#include "engine/math.h"
+#include "engine/physics_components.h"
+#include "engine/render_components.h"
+#include "engine/routine.h"
+
+namespace Ferrowind::Glimra {
+
+class Ball : public engine::Behaviour {
+public:
+    // --- template values ---
+    engine::SpriteRenderer* ballSprite = nullptr;
+    /// The soft glow around the ball; it follows the ball's colour.
+    engine::SpriteRenderer* glowSprite = nullptr;
+
+    engine::Event<Ball*> HitFloor;
+    engine::Event<engine::Vec3> CreateGreenBall;
+
+    bool hasGrounded = false;
+    engine::GameObject* target = nullptr;
+    float Speed = 0.0f;
+    engine::Vec2 Direction;
+
+    float timeToConsiderBeingStuck = 18.0f;
+    float timer = 0.0f;
+    engine::Vec3 baseOffsetDirection{0.0f, -0.2f, 0.0f};
+    engine::Vec3 offsetDirection;
+    engine::Rigidbody* rb = nullptr;
+    float timeStayCollide = 0.0f;
+    int count = 0;
+    bool canCount = false;
+
+    /// Gives the ball (and its glow) a colour.
+    void SetColor(engine::Color c);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionStay(const engine::Collision& collision) override;
+    void OnCollisionExit(const engine::Collision& collision) override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    void Reflect(const engine::Collision& collision);
+    engine::Routine EnableCanCount();
+};
+
+}  // namespace Ferrowind::Glimra

@@ -1,0 +1,96 @@
+#pragma once
+// The launcher at the bottom of the field: the stock of balls and its label, the shot on
+// release, the volley, gathering the balls back, the loss trigger, the aim preview (dots
+// and pointer) and the pool of green balls.
+#include <cstdint>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/event.h"
+#include "engine/math.h"
+#include "engine/physics_components.h"
+#include "engine/render_components.h"
+#include "engine/routine.h"
+#include "engine/world.h"
+
+namespace Ferrowind::Glimra {
+
+class Ball;
+class GreenBall;
+
+class Player : public engine::Behaviour {
+public:
+    ~Player() override;
+
+    // --- scene values ---
+    engine::Prefab ballTemplate;
+    engine::TextLabel* nRemainingBalls = nullptr;
+    engine::SpriteRenderer* spriteRenderer = nullptr;
+    float offsetRotation = 5.0f;
+    std::vector<engine::Color> ballColors;
+    engine::Prefab dotTemplate;
+    float numberOfDots = 25.0f;
+    float dotGap = 0.32f;
+    engine::GameObject* spike = nullptr;
+    engine::SpriteRenderer* spikeOutline = nullptr;
+    std::uint32_t ignorePlayerMask = 0;
+    engine::Prefab greenBallTemplate;
+
+    // --- set by the controller ---
+    engine::Rect ScreenRect;
+    float Speed = 15.0f;
+    float SpawnFrequency = 0.06f;
+    float BallScale = 1.0f;
+
+    // --- state ---
+    std::vector<Ball*> balls;
+    int stopedBallsCount = 0;
+    bool AllBallsStoped() const { return stopedBallsCount == static_cast<int>(balls.size()); }
+    engine::Vec2 direction;
+    bool isFired = false;
+    std::vector<engine::Vec3> dots;
+    std::vector<engine::GameObject*> trajectoryDots;
+    std::vector<GreenBall*> greenballs;
+
+    engine::Event<> TurnEnded;
+    engine::Event<engine::Collider*> Lose;
+
+    // --- operations ---
+    void SetUpBalls();
+    void AddBall();
+    void StartTurn();
+    void ResetBalls();
+    void ChangeballColor();
+    void OnLose(engine::Collider* col);
+    void SetUpTrajectoryDots();
+    void CreateGreenBall(engine::Vec3 position);
+
+    // Swipe handlers (subscribed per turn).
+    void StartFiring(engine::Vec3 position);
+    void Fire(engine::Vec3 movement);
+    void EndFiring(engine::Vec3 movement);
+
+    void OnBallHitWall(Ball* ball);
+    void SetNRemainingBalls(int count);
+    void DisplayNRemainingBalls(bool isShown);
+
+protected:
+    void OnDisable() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    void SubscribeToInputManager();
+    void UnsubscribeToInputManager();
+    engine::Routine SpawnBallsRoutine(engine::Vec3 movement);
+    engine::Routine OnHitWall(Ball* ball);
+    void HandleTouchMove();
+    void DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir);
+    void DrawPath();
+    void DrawSubPath(int start, int end, int& index);
+    engine::Color CurrentColor() const;
+
+    int subscriptions_ = 0;  // swipe registrations held, dropped on destruction
+    engine::RoutineHandle spawnRoutine_;
+};
+
+}  // namespace Ferrowind::Glimra
