@@ -1,0 +1,105 @@
+#include "board/cell.h"
+
+#include <cstdio>
+
+#include "engine/world.h"
+
+namespace Ferrowind::Glimra {
+
+namespace {
+engine::Vec3 Mix(engine::Vec3 a, engine::Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+}  // namespace
+
+void Cell::Awake() {
+    if (engine::Transform* t = SpriteTransform()) startScale = t->localScale();
+}
+
+engine::Transform* Cell::SpriteTransform() const {
+    return spriteRenderer ? &spriteRenderer->transform() : nullptr;
+}
+
+void Cell::SetCount(int count) {
+    if (number == nullptr) return;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", count);
+    number->text.assign(buf);  // short: stays in the string's own buffer
+}
+
+void Cell::Count(int value) {
+    _count = value;
+    SetCount(value);
+}
+
+engine::Color Cell::Color() const {
+    return spriteRenderer ? spriteRenderer->color : engine::Color{};
+}
+
+void Cell::Color(engine::Color c) {
+    if (spriteRenderer) spriteRenderer->color = c;
+}
+
+void Cell::SetColors(const std::vector<engine::Color>& palette, int step) {
+    colors = palette;
+    colorStep = step;
+    Color(GetColorFromCount(_count));
+}
+
+engine::Color Cell::GetColorFromCount(int count) const {
+    if (colors.empty()) return Color();
+    const int n = static_cast<int>(colors.size());
+    const float s = static_cast<float>(colorStep);
+    for (int i = 1; i < n; ++i) {
+        if (colorStep * i > count) {
+            float t = (static_cast<float>(count) - s * static_cast<float>(i - 1)) / s;
+            return engine::Lerp(colors[i - 1], colors[i], engine::Clamp01(t));
+        }
+    }
+    return colors[n - 1];
+}
+
+void Cell::BallHit() {
+    // Removal completes at the end of the frame; a brick already on its way out (two balls
+    // in one step, or a ball and a sweep) must not count or report a second time.
+    if (destructionReported_ || gameObject().isDestroying()) return;
+    _count -= 1;
+    SetCount(_count);
+    Color(GetColorFromCount(_count));
+    StartRoutine(DOPunchScaleRoutine(0.1f, 0.1f));
+    if (_count <= 0) {
+        destructionReported_ = true;
+        OnDestroyedByBall.Raise(this);
+        world().Destroy(gameObject());
+    }
+}
+
+engine::Routine Cell::DOPunchScaleRoutine(float amplitude, float time) {
+    engine::Transform* t = SpriteTransform();
+    if (t == nullptr) co_return;
+    const engine::Vec3 midScale = startScale * (1.0f - amplitude);
+    const float firstDuration = time * 0.5f;
+    float count = 0.0f;
+    while (count < firstDuration) {
+        count += world().time().deltaTime;
+        t->SetLocalScale(Mix(startScale, midScale, engine::Clamp01(count / firstDuration)));
+        co_await engine::NextFrame{};
+    }
+    count = 0.0f;
+    while (count < firstDuration) {
+        count += world().time().deltaTime;
+        t->SetLocalScale(Mix(midScale, startScale, engine::Clamp01(count / firstDuration)));
+        co_await engine::NextFrame{};
+    }
+    t->SetLocalScale(startScale);
+}
+
+engine::ListenerId Cell::AddOnDestroyedByBall(OnDestroyedEventHandler handler) {
+    return OnDestroyedByBall.Add(std::move(handler));
+}
+
+void Cell::RemoveOnDestroyedByBall(engine::ListenerId id) {
+    OnDestroyedByBall.Remove(id);
+}
+
+}  // namespace Ferrowind::Glimra

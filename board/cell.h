@@ -1,0 +1,61 @@
+#pragma once
+// A numbered brick. Every hit lowers the number, recolours the brick by number bands and
+// punches the sprite; at zero the brick reports its destruction once and removes itself.
+#include <cstdint>
+#include <vector>
+
+#include "board/i_hitable_by_ball.h"
+#include "engine/behaviour.h"
+#include "engine/event.h"
+#include "engine/math.h"
+#include "engine/render_components.h"
+#include "engine/routine.h"
+
+namespace Ferrowind::Glimra {
+
+class Cell : public engine::Behaviour, public IHitableByBall {
+  public:
+    // Set in the template.
+    engine::SpriteRenderer* spriteRenderer = nullptr;
+    engine::TextLabel* number = nullptr;
+    /// Local scale of the sprite's object, taken when the brick is created.
+    engine::Vec3 startScale{1.0f, 1.0f, 1.0f};
+    /// Raised once, with this brick, when its number has reached zero.
+    engine::Event<IHitableByBall*> OnDestroyedByBall;
+    /// Hits left. The row generator writes it directly.
+    std::int32_t _count = 0;
+    std::int32_t colorStep = 10;
+    /// Lowest numbers first.
+    std::vector<engine::Color> colors;
+
+    /// Writes `count` into the label only; `_count` stays as it is.
+    void SetCount(int count);
+    /// The number (property): reading gives `_count`, writing also updates the label.
+    int Count() const { return _count; }
+    void Count(int value);
+    /// The sprite colour (property).
+    engine::Color Color() const;
+    void Color(engine::Color c);
+    /// Stores the palette and step and colours the brick by its current number.
+    void SetColors(const std::vector<engine::Color>& palette, int step);
+
+    void BallHit() override;
+    engine::Routine DOPunchScaleRoutine(float amplitude, float time);
+
+    engine::ListenerId AddOnDestroyedByBall(OnDestroyedEventHandler handler) override;
+    void RemoveOnDestroyedByBall(engine::ListenerId id) override;
+
+    /// True once the destruction has been reported (further hits are ignored).
+    bool destructionReported() const { return destructionReported_; }
+
+  protected:
+    void Awake() override;
+
+  private:
+    engine::Color GetColorFromCount(int count) const;
+    engine::Transform* SpriteTransform() const;
+
+    bool destructionReported_ = false;
+};
+
+}  // namespace Ferrowind::Glimra
