@@ -210,6 +210,11 @@ struct CollisionWorld::Impl {
         const Shape& sb = shapes[b];
         if (!Collides(sa.layer, sb.layer)) return;
         bool trigger = sa.isTrigger || sb.isTrigger;
+        // Solid contacts need something that moves by itself: walls meeting walls, or a
+        // slid brick meeting a wall, say nothing. Triggers report whatever the body types.
+        if (!trigger && bodies[sa.body].type != BodyType::Dynamic &&
+            bodies[sb.body].type != BodyType::Dynamic)
+            return;
         float m = trigger ? 0.0f : margin;
         if (!sa.box.Expanded(m).Overlaps(sb.box)) return;
         Manifold manifold;

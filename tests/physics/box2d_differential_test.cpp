@@ -241,7 +241,8 @@ TEST(Box2DDifferential, PolygonCircleManifoldMatches) {
             b2WorldManifold wm;
             wm.Initialize(&m, id, theirs.m_radius, id, ball.m_radius);
             EXPECT_LT((Back(wm.normal) - mine.normal).Length(), 1e-4f) << poly.name << " case " << k;
-            Vec2 theirPoint = Back(wm.points[0]) - mine.normal * (0.5f * b2_polygonRadius);
+            // Their skin moves both surfaces out by the polygon radius, so the midpoint too.
+            Vec2 theirPoint = Back(wm.points[0]) - mine.normal * b2_polygonRadius;
             EXPECT_LT((theirPoint - mine.points[0]).Length(), 1e-4f) << poly.name << " case " << k;
             EXPECT_NEAR(wm.separations[0], mine.separation, 1e-4f) << poly.name << " case " << k;
         }
@@ -256,8 +257,11 @@ TEST(Box2DDifferential, CircleCircleManifoldMatches) {
     int touching = 0;
     for (int k = 0; k < 500; ++k) {
         WorldShape a = WorldShape::Circle({rng.Uniform(-1, 1), rng.Uniform(-1, 1)}, rng.Uniform(0.05f, 0.4f));
-        WorldShape b = WorldShape::Circle(a.center + Vec2{rng.Uniform(-0.9f, 0.9f), rng.Uniform(-0.9f, 0.9f)},
-                                          rng.Uniform(0.05f, 0.4f));
+        // Centre distances from deep overlap to well apart, so about half the cases touch.
+        float rb = rng.Uniform(0.05f, 0.4f);
+        float angle = rng.Uniform(0.0f, 2.0f * kPi);
+        float gap = (a.radius + rb) * rng.Uniform(0.05f, 2.0f);
+        WorldShape b = WorldShape::Circle(a.center + Vec2{std::cos(angle), std::sin(angle)} * gap, rb);
         if (std::fabs((a.center - b.center).Length() - a.radius - b.radius) < 1e-4f) continue;
         b2CircleShape ca, cb;
         ca.m_p = B2(a.center);

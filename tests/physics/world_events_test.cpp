@@ -1,6 +1,7 @@
 // Event bookkeeping of the collision world: which pairs are reported, when and in what order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/physics/world_fixture.h"
@@ -21,8 +22,9 @@ constexpr float kBrickHalf = 0.95f * kCell * 0.5f;
 
 TEST(TriggerEvents, KinematicSolidBrickTeleportedOntoKinematicTrigger) {
     Scene s;
-    BodyId launcher = s.world.CreateBody(MakeBody(BodyType::Kinematic, {2.8f, 0.3f}));
-    ShapeId zone = s.world.AddBox(launcher, {}, {2.8f, 0.3f}, 0.0f, Trigger());
+    // Clear of the walls and the floor, so only the brick can reach it.
+    BodyId launcher = s.world.CreateBody(MakeBody(BodyType::Kinematic, {2.8f, 0.4f}));
+    ShapeId zone = s.world.AddBox(launcher, {}, {2.7f, 0.2f}, 0.0f, Trigger());
     ShapeId brick = s.Brick(BodyType::Kinematic, {2.8f, 5.0f});
     EXPECT_EQ(Count(s.Step(), EventKind::TriggerBegin), 0);
 
@@ -34,7 +36,7 @@ TEST(TriggerEvents, KinematicSolidBrickTeleportedOntoKinematicTrigger) {
 
     // Neither moves now: the pair simply goes on, it does not end.
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(s.Step().empty());
-    s.world.SetTransform(launcher, {2.8f, 0.31f}, 0.0f);  // a nudge that keeps them overlapping
+    s.world.SetTransform(launcher, {2.8f, 0.41f}, 0.0f);  // a nudge that keeps them overlapping
     EXPECT_TRUE(s.Step().empty());
 
     s.world.SetTransform(s.BodyOf(brick), {2.8f, 4.0f}, 0.0f);
@@ -49,8 +51,10 @@ TEST(TriggerEvents, KinematicTriggerSlidOntoStaticFloor) {
     ShapeId ring = s.world.AddCircle(pickup, {}, 0.2f, Trigger());
     int begins = 0, stepOfBegin = -1;
     for (int i = 0; i < 40; ++i) {
-        // The board slides one cell down in small steps, as the slide animation does.
-        s.world.SetTransform(pickup, {1.2f, 1.0f - 0.05f * static_cast<float>(i)}, 0.0f);
+        // The board slides down in small steps, as the slide animation does, and stops with
+        // the ring's centre on the floor's top face; the pair then simply goes on.
+        float y = std::max(1.025f - 0.05f * static_cast<float>(i), 0.0f);
+        s.world.SetTransform(pickup, {1.2f, y}, 0.0f);
         auto events = s.Step();
         if (Has(events, EventKind::TriggerBegin, ring, s.floor)) {
             ++begins;
@@ -59,22 +63,39 @@ TEST(TriggerEvents, KinematicTriggerSlidOntoStaticFloor) {
         EXPECT_FALSE(Has(events, EventKind::TriggerEnd, ring, s.floor));
     }
     EXPECT_EQ(begins, 1);
-    EXPECT_EQ(stepOfBegin, 16);  // first overlap: centre 1.0 - 0.8 = 0.2 = radius
+    EXPECT_EQ(stepOfBegin, 17);  // first overlap: centre 1.025 - 0.85 = 0.175 < radius
 }
 
 TEST(TriggerEvents, DynamicBallEntersKinematicTriggerOnce) {
-    Scene s;
-    BodyId launcher = s.world.CreateBody(MakeBody(BodyType::Kinematic, {2.8f, 0.3f}));
-    ShapeId zone = s.world.AddBox(launcher, {}, {2.8f, 0.3f}, 0.0f, Trigger());
-    ShapeId ball = s.Ball({1.0f, 2.0f}, {0.0f, -1.5f});
-    int begins = 0, ends = 0;
-    for (int i = 0; i < 300; ++i) {
-        auto events = s.Step();
-        begins += Has(events, EventKind::TriggerBegin, zone, ball);
-        ends += Has(events, EventKind::TriggerEnd, zone, ball);
+    // A ball that lands and stays inside (no bounce), and one that bounces off the floor and
+    // leaves: each enters once; only the second leaves, once, when its edge clears the zone.
+    struct Case {
+        float restitution;
+        int ends;
+        int stepOfEnd;
+    };
+    const Case cases[] = {{0.0f, 0, -1}, {1.0f, 1, 202}};
+    for (const Case& c : cases) {
+        Scene s;
+        BodyId launcher = s.world.CreateBody(MakeBody(BodyType::Kinematic, {2.8f, 0.3f}));
+        ShapeId zone = s.world.AddBox(launcher, {}, {2.7f, 0.3f}, 0.0f, Trigger());
+        ShapeId ball = s.Ball({1.0f, 2.0f}, {0.0f, -1.5f}, Solid(c.restitution));
+        int begins = 0, ends = 0, stepOfEnd = -1;
+        for (int i = 0; i < 300; ++i) {
+            auto events = s.Step();
+            begins += Has(events, EventKind::TriggerBegin, zone, ball);
+            if (Has(events, EventKind::TriggerEnd, zone, ball)) {
+                ++ends;
+                stepOfEnd = i;
+            }
+        }
+        EXPECT_EQ(begins, 1) << c.restitution;
+        EXPECT_EQ(ends, c.ends) << c.restitution;
+        // Down 1.93 to the floor, up 0.6 to where its edge leaves: 2.53 / 1.5 * 120 steps.
+        if (c.stepOfEnd >= 0) {
+            EXPECT_NEAR(stepOfEnd, c.stepOfEnd, 1) << c.restitution;
+        }
     }
-    EXPECT_EQ(begins, 1);
-    EXPECT_EQ(ends, 0);  // it sits inside, bouncing on the floor, the whole time
 }
 
 TEST(TriggerEvents, FastBallPassingThroughThinTriggerWithinOneStep) {
@@ -151,10 +172,13 @@ TEST(ContactEvents, ImpactsWithinOneStepAreReportedInTimeOrder) {
     }
     {
         // One ball, two impacts in one step: the right wall, then the brick it bounces into.
+        // The ball travels 0.5 in x this step: 0.02 to the wall, 0.3 back to the brick's
+        // face, then 0.18 toward the wall again, too little to reach it a second time.
         Scene s;
         const float y = 1.5f;
-        ShapeId brick = s.Brick(BodyType::Static, {5.6f - 0.1f - 2.0f * kBallRadius - kBrickHalf, y - 0.2f});
-        ShapeId ball = s.Ball({5.6f - kBallRadius - 0.02f, y}, {60.0f, -60.0f});
+        const float wallX = 5.6f - kBallRadius;  // where the centre meets the right wall
+        ShapeId brick = s.Brick(BodyType::Static, {wallX - 0.3f - kBallRadius - kBrickHalf, y - 0.2f});
+        ShapeId ball = s.Ball({wallX - 0.02f, y}, {60.0f, -60.0f});
         auto events = s.Step();
         ASSERT_EQ(events.size(), 2u);
         EXPECT_TRUE(Has({events[0]}, EventKind::ContactBegin, ball, s.right));
@@ -162,6 +186,9 @@ TEST(ContactEvents, ImpactsWithinOneStepAreReportedInTimeOrder) {
         Vec2 v = s.world.GetLinearVelocity(s.BodyOf(ball));
         EXPECT_NEAR(v.x, 60.0f, 1e-3f);  // reflected twice in x
         EXPECT_NEAR(v.y, -60.0f, 1e-3f);
+        Vec2 p = s.world.GetPosition(s.BodyOf(ball));
+        EXPECT_NEAR(p.x, wallX - 0.3f + 0.18f, 1e-3f);
+        EXPECT_NEAR(p.y, y - 0.5f, 1e-3f);
     }
 }
 
@@ -213,10 +240,11 @@ TEST(Filtering, LayerMatrixKeepsBallsApartAndFiltersTriggers) {
     ShapeId b = s.Ball({2.0f, 3.0f}, {-5.0f, 0.0f}, Solid(1.0f, kBalls));
     BodyId pb = s.world.CreateBody(MakeBody(BodyType::Kinematic, {1.5f, 3.0f}));
     s.world.AddCircle(pb, {}, 0.2f, Trigger(kPickups));
-    for (int i = 0; i < 60; ++i) EXPECT_TRUE(s.Step().empty()) << "step " << i;
+    // A quarter second: they cross at x = 1.5 (inside the pick-up) and stop short of the walls.
+    for (int i = 0; i < 30; ++i) EXPECT_TRUE(s.Step().empty()) << "step " << i;
     // They passed straight through each other.
-    EXPECT_GT(s.world.GetPosition(s.BodyOf(a)).x, 3.0f);
-    EXPECT_LT(s.world.GetPosition(s.BodyOf(b)).x, 0.5f);
+    EXPECT_GT(s.world.GetPosition(s.BodyOf(a)).x, 2.2f);
+    EXPECT_LT(s.world.GetPosition(s.BodyOf(b)).x, 0.8f);
 
     // Turned back on, two dynamic balls do report touching.
     s.world.SetLayerCollision(kBalls, kBalls, true);
