@@ -1,0 +1,10 @@
+#include "screens/open_more_games.h"
+
+#include "engine/platform/platform.h"
+#include "services/store_links.h"
+
+namespace Ferrowind::Glimra {
+
+void OpenMoreGames::OnClicked() { engine::platform::OpenURL(services::StoreLinks::Current().moreGamesUrl); }
+
+}  // namespace Ferrowind::Glimra

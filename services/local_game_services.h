@@ -1,0 +1,99 @@
+#pragma once
+// The game services as a local stand-in: a local player signs in, achievements unlock once
+// and stay unlocked, and every reported score goes to a local leaderboard. Everything is kept
+// in an SQLite file in the data folder (next to the preferences), so it survives restarts.
+// The services' own screens are drawn by a presenter in the scene (services/services_screen.h).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace services {
+
+/// The client options; the game sets none.
+struct PlayGamesClientConfiguration {
+    static PlayGamesClientConfiguration DefaultConfiguration() { return {}; }
+};
+
+struct AchievementInfo {
+    std::string id;
+    std::string name;
+    std::string description;
+    bool unlocked = false;
+    std::string unlockedAt;  // local "yyyy-MM-dd HH:mm", empty while locked
+};
+
+struct ScoreEntry {
+    std::int64_t score = 0;
+    std::string playerName;
+    std::string date;  // local "yyyy-MM-dd HH:mm"
+};
+
+/// Draws the services' screens and short banners over the game.
+class IGameServicesPresenter {
+public:
+    virtual ~IGameServicesPresenter() = default;
+    virtual void ShowAchievements(const std::vector<AchievementInfo>& list) = 0;
+    virtual void ShowLeaderboard(const std::string& title, const std::vector<ScoreEntry>& top) = 0;
+    virtual void ShowBanner(const std::string& text) = 0;
+};
+
+class LocalGameServices {
+public:
+    using Callback = std::function<void(bool)>;
+    static constexpr const char* kFileName = "game_services.db";
+    static constexpr int kLeaderboardRows = 10;
+
+    static LocalGameServices& Instance();
+
+    // --- what the game asks of the platform ---
+    void InitializeInstance(const PlayGamesClientConfiguration& config);
+    void Activate();
+    bool IsAuthenticated() const { return signedIn_; }
+    /// Signs the local player in (the flag tells the callback whether it worked).
+    void Authenticate(const Callback& done);
+    /// 100 percent or more unlocks; an unlocked achievement keeps its first date.
+    void ReportProgress(const std::string& achievementId, double percent, const Callback& done);
+    void IncrementAchievement(const std::string& achievementId, int steps, const Callback& done);
+    void ReportScore(std::int64_t score, const std::string& leaderboardId, const Callback& done);
+    void ShowAchievementsUI();
+    void ShowLeaderboardUI();
+
+    // --- reading back (screens, tests) ---
+    std::vector<AchievementInfo> Achievements();
+    /// Highest first; equal scores in the order they were reported.
+    std::vector<ScoreEntry> TopScores(const std::string& leaderboardId, int limit = kLeaderboardRows);
+    bool IsActivated() const { return activated_; }
+    int signInAttempts() const { return signInAttempts_; }
+    std::string playerName() const { return playerName_; }
+
+    void SetPresenter(IGameServicesPresenter* presenter) { presenter_ = presenter; }
+    void ClearPresenter(IGameServicesPresenter* presenter) {
+        if (presenter_ == presenter) presenter_ = nullptr;
+    }
+    /// The clock used for dates ("yyyy-MM-dd HH:mm"); tests fix it.
+    std::function<std::string()> clock;
+
+    /// Closes the file and forgets everything held in memory, as a process exit would; the
+    /// next call opens the file in the current data folder again.
+    void Shutdown();
+
+    ~LocalGameServices();
+
+private:
+    LocalGameServices();
+    bool Open();
+    std::string Now() const;
+    bool initialized_ = false;
+    bool activated_ = false;
+    bool signedIn_ = false;
+    int signInAttempts_ = 0;
+    std::string playerName_ = "Player";
+    sqlite3* db_ = nullptr;
+    bool openTried_ = false;
+    IGameServicesPresenter* presenter_ = nullptr;
+};
+
+}  // namespace services

@@ -1,0 +1,22 @@
+#pragma once
+// The links the game opens: the store application's rate page, the store's web page and the
+// maker's other games. Package and hosts are settings of the scene (BuildServices sets them).
+#include <string>
+
+namespace services {
+
+struct StoreLinks {
+    std::string packageId = "com.Ferrowind.Plinkstone";
+    std::string storeHost = "play.google.com";
+    std::string moreGamesUrl = "https://play.google.com/store/apps/dev?id=Ferrowind";
+
+    /// "market://details?id=" + package.
+    std::string RateLink() const;
+    /// "https://" + host + "/store/apps/details?id=" + package.
+    std::string StorePageLink() const;
+
+    /// The settings in force (the scene replaces them at start).
+    static StoreLinks& Current();
+};
+
+}  // namespace services
