@@ -22,7 +22,6 @@ void ButtonLook::Apply(State s) {
     if (face != nullptr) {
         face->rect.y = faceY_ + sink;
         engine::Color c = faceColor_;
-        if (s == State::Pressed) c = engine::Lerp(faceColor_, engine::Color{0, 0, 0, faceColor_.a}, 0.22f);
         if (s == State::Off) c = faceColor_.WithAlpha(faceColor_.a * 0.4f);
         face->color = c;
     }

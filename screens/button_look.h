@@ -1,6 +1,7 @@
 #pragma once
-// A button's feel: while a finger holds it the face darkens and sinks a little onto its
-// shadow; a button that no longer reacts (interactable off) is drawn faded.
+// A button's feel: while a finger holds it the face sinks a little onto its shadow (the
+// renderer already shrinks and shades a held button); a button that no longer reacts
+// (interactable off) is drawn faded.
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/ui/ui_system.h"
