@@ -96,6 +96,8 @@ public:
     /// Counters for the autoplay report.
     std::int32_t bricksDestroyed = 0;
     std::int32_t continuesOffered = 0;
+    /// Package whose store page the rate command opens.
+    std::string storePackageId = "com.Ferrowind.Plinkstone";
 
     // --- set-up (game_manager_setup.cpp) ---
     void SubscribeToUIManager();
@@ -172,6 +174,11 @@ protected:
 private:
     void CreateBrick(int x, int y);
     void CreatePowerUp(int x, int y);
+    /// Stops set-up (setUpFailed, setUpError, a line on stderr) on unusable brick tables.
+    bool CheckBrickTables();
+    /// Lets the continue countdown's time-up decline the offer (once per controller).
+    void WireContinueTimeUp();
+    bool continueTimeUpWired_ = false;
 };
 
 }  // namespace Ferrowind::Glimra
