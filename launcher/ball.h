@@ -2,6 +2,8 @@
 // One ball of the launcher's stock. In flight it moves in a straight line at constant speed
 // and computes its own bounce at every contact (whatever the physics response was); on the
 // floor it stops, reports it, and slides to the launcher, where it switches itself off.
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_players.h"
 #include "engine/behaviour.h"
 #include "engine/event.h"
 #include "engine/math.h"
@@ -14,6 +16,10 @@ namespace Ferrowind::Glimra {
 class Ball : public engine::Behaviour {
 public:
     // --- template values ---
+    engine::EffectsPlayer* source = nullptr;
+    engine::AudioClipPtr hitBrick;
+    engine::AudioClipPtr hitPickable;
+    engine::AudioClipPtr DestroyerPowerPickable;
     engine::SpriteRenderer* ballSprite = nullptr;
     /// The soft glow around the ball; it follows the ball's colour.
     engine::SpriteRenderer* glowSprite = nullptr;
@@ -49,8 +55,11 @@ protected:
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
+    void PlayOnce(const engine::AudioClipPtr& clip);
     void Reflect(const engine::Collision& collision);
     engine::Routine EnableCanCount();
+
+    int wallLayer_ = -1;
 };
 
 }  // namespace Ferrowind::Glimra

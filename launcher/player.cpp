@@ -1,32 +1,351 @@
 #include "launcher/player.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "launcher/ball.h"
+#include "launcher/green_ball.h"
+#include "launcher/input_manager.h"
+#include "match/constants.h"
+#include "match/game_manager.h"
+
 namespace Ferrowind::Glimra {
 
-Player::~Player() = default;
-void Player::SetUpBalls() {}
-void Player::AddBall() {}
-void Player::StartTurn() {}
-void Player::ResetBalls() {}
-void Player::ChangeballColor() {}
-void Player::OnLose(engine::Collider*) {}
-void Player::SetUpTrajectoryDots() {}
-void Player::CreateGreenBall(engine::Vec3) {}
-void Player::StartFiring(engine::Vec3) {}
-void Player::Fire(engine::Vec3) {}
-void Player::EndFiring(engine::Vec3) {}
-void Player::OnBallHitWall(Ball*) {}
-void Player::SetNRemainingBalls(int) {}
-void Player::DisplayNRemainingBalls(bool) {}
-void Player::OnDisable() {}
-void Player::OnTriggerEnter(engine::Collider&) {}
-void Player::SubscribeToInputManager() {}
-void Player::UnsubscribeToInputManager() {}
-engine::Routine Player::SpawnBallsRoutine(engine::Vec3) { co_return; }
-engine::Routine Player::OnHitWall(Ball*) { co_return; }
-void Player::HandleTouchMove() {}
-void Player::DoRayCast(const engine::RaycastHit&, engine::Vec2) {}
-void Player::DrawPath() {}
-void Player::DrawSubPath(int, int, int&) {}
-engine::Color Player::CurrentColor() const { return {}; }
+namespace {
+constexpr int kDotsDrawn = 20;        // a drawing uses the first 20 dots at most
+constexpr int kHiddenLeadingDots = 3; // the dots under the launcher stay invisible
+// Reflections a single preview follows at most; only 20 dots can be shown anyway, and a
+// field closed on every side by walls must not recurse forever.
+constexpr int kMaxReflections = 32;
+}  // namespace
+
+Player::~Player() {
+    // The swipe events are class-wide and outlive the scene; never leave this behind on them.
+    while (subscriptions_ > 0) UnsubscribeToInputManager();
+}
+
+engine::Color Player::CurrentColor() const {
+    if (ballColors.empty()) return {};
+    int i = GameManager::colorIndex;
+    // An index the table does not have (a damaged save) falls back to the free colour.
+    if (i < 0 || i >= static_cast<int>(ballColors.size())) i = 0;
+    return ballColors[static_cast<std::size_t>(i)];
+}
+
+// ---------------------------------------------------------------- stock
+
+void Player::SetUpBalls() {
+    balls.clear();
+    ShowLauncher(true);
+    SetNRemainingBalls(1);
+    ChangeballColor();
+    AddBall();
+}
+
+void Player::AddBall() {
+    if (!ballTemplate) return;
+    engine::GameObject& o = world().Instantiate(ballTemplate);
+    o.transform().SetPosition(transform().position());
+    o.transform().SetLocalScale(o.transform().localScale() * BallScale);
+    Ball* ball = o.GetComponent<Ball>();
+    if (ball == nullptr) {
+        world().Destroy(o);
+        return;
+    }
+    ball->SetColor(CurrentColor());
+    ball->target = &gameObject();
+    o.SetActive(false);
+    ball->HitFloor.Add(this, &Player::OnBallHitWall);
+    ball->CreateGreenBall.Add(this, &Player::CreateGreenBall);
+    balls.push_back(ball);
+}
+
+void Player::ChangeballColor() {
+    const engine::Color c = CurrentColor();
+    if (spriteRenderer) spriteRenderer->color = c;
+    if (launcherGlow) launcherGlow->color = c.WithAlpha(launcherGlow->color.a);
+    if (spikeOutline) spikeOutline->color = c;
+    if (spike) spike->SetActive(false);
+    for (std::size_t i = 0; i < trajectoryDots.size(); ++i) {
+        engine::GameObject* dot = trajectoryDots[i];
+        if (auto* sprite = dot->GetComponent<engine::SpriteRenderer>()) {
+            if (i < static_cast<std::size_t>(kHiddenLeadingDots)) {
+                sprite->SetEnabled(false);
+            } else {
+                // The line fades out along its length.
+                const float t = static_cast<float>(i - kHiddenLeadingDots) /
+                                static_cast<float>(kDotsDrawn - kHiddenLeadingDots);
+                sprite->color = c.WithAlpha(c.a * std::max(0.25f, 1.0f - 0.7f * t));
+            }
+        }
+        dot->SetActive(false);
+    }
+    for (Ball* b : balls) b->SetColor(c);
+}
+
+void Player::ResetBalls() {
+    // The volley of a torn-down match must not go on launching into the next one.
+    StopAllRoutines();
+    for (Ball* b : balls) world().Destroy(b->gameObject());
+    balls.clear();
+    for (GreenBall* g : greenballs) {
+        if (g->gameObject().activeSelf()) g->gameObject().SetActive(false);
+    }
+    stopedBallsCount = static_cast<int>(balls.size());
+    // Otherwise the first aim of the next match would be ignored.
+    isFired = false;
+}
+
+// ---------------------------------------------------------------- turn
+
+void Player::StartTurn() {
+    SubscribeToInputManager();
+    DisplayNRemainingBalls(true);
+    SetNRemainingBalls(static_cast<int>(balls.size()));
+    engine::Vec3 p = transform().position();
+    const float margin = transform().localScale().x;
+    p.x = std::clamp(p.x, ScreenRect.xMin() + margin, std::max(ScreenRect.xMin() + margin,
+                                                                ScreenRect.xMax() - margin));
+    p.z = 0.0f;
+    transform().SetPosition(p);
+}
+
+void Player::SubscribeToInputManager() {
+    InputManager::OnSwipeStarted.Add(this, &Player::StartFiring);
+    InputManager::OnSwipe.Add(this, &Player::Fire);
+    InputManager::OnSwipeEnded.Add(this, &Player::EndFiring);
+    ++subscriptions_;
+}
+
+void Player::UnsubscribeToInputManager() {
+    InputManager::OnSwipeStarted.Remove(this, &Player::StartFiring);
+    InputManager::OnSwipe.Remove(this, &Player::Fire);
+    InputManager::OnSwipeEnded.Remove(this, &Player::EndFiring);
+    if (subscriptions_ > 0) --subscriptions_;
+}
+
+void Player::OnDisable() { UnsubscribeToInputManager(); }
+
+void Player::EndFiring(engine::Vec3) {
+    isFired = true;
+    dots.clear();
+    if (spike) spike->SetActive(false);
+    for (engine::GameObject* dot : trajectoryDots) dot->SetActive(false);
+
+    const float len = direction.Length();
+    float angle = 0.0f;
+    if (len > 1e-15f) angle = std::acos(std::clamp(direction.y / len, -1.0f, 1.0f)) * engine::kRadToDeg;
+    // A zero aim would launch every ball at rest and the volley could never end.
+    if (angle > 90.0f - offsetRotation || len <= 1e-5f) {
+        isFired = false;
+        return;
+    }
+    UnsubscribeToInputManager();
+    ShowLauncher(false);
+    stopedBallsCount = 0;
+    StartRoutine(SpawnBallsRoutine({direction.x, direction.y, 0.0f}));
+}
+
+engine::Routine Player::SpawnBallsRoutine(engine::Vec3 movement) {
+    const engine::Vec3 start = transform().position();
+    const float len = movement.Length();
+    const engine::Vec2 dir = len > 1e-5f ? engine::Vec2{movement.x / len, movement.y / len}
+                                         : engine::Vec2{};
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+        Ball* ball = balls[i];
+        engine::GameObject& o = ball->gameObject();
+        // A ball still sliding home must restart its flight, not be skipped.
+        if (o.activeSelf()) o.SetActive(false);
+        o.transform().SetPosition(start);
+        ball->Direction = dir;
+        ball->Speed = Speed;
+        o.SetActive(true);
+        SetNRemainingBalls(static_cast<int>(balls.size()) - 1 - static_cast<int>(i));
+        co_await engine::WaitSeconds{SpawnFrequency};
+    }
+    co_await engine::WaitSeconds{SpawnFrequency};
+    DisplayNRemainingBalls(false);
+    isFired = false;
+}
+
+void Player::OnBallHitWall(Ball* ball) { StartRoutine(OnHitWall(ball)); }
+
+engine::Routine Player::OnHitWall(Ball* ball) {
+    if (stopedBallsCount == 0) {
+        const engine::Vec3 p = transform().position();
+        transform().SetPosition({ball->transform().position().x, p.y, 0.0f});
+        ShowLauncher(true);
+    }
+    stopedBallsCount += 1;
+    if (AllBallsStoped()) {
+        for (std::size_t i = 0; i < greenballs.size();) {
+            GreenBall* g = greenballs[i];
+            if (!g->gameObject().activeSelf()) {
+                ++i;
+                continue;
+            }
+            if (g->hitFloor.HasHandlers()) g->hitFloor.Raise();
+            greenballs.erase(greenballs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        TurnEnded.Raise();
+    }
+    co_await engine::WaitSeconds{0.01f};
+}
+
+void Player::ShowLauncher(bool isShown) {
+    if (spriteRenderer) spriteRenderer->SetEnabled(isShown);
+    if (launcherGlow) launcherGlow->SetEnabled(isShown);
+}
+
+void Player::SetNRemainingBalls(int count) {
+    if (nRemainingBalls == nullptr) return;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "x%d", count);
+    nRemainingBalls->text.assign(buf);
+}
+
+void Player::DisplayNRemainingBalls(bool isShown) {
+    if (nRemainingBalls) nRemainingBalls->SetEnabled(isShown);
+}
+
+// ---------------------------------------------------------------- loss
+
+void Player::OnLose(engine::Collider* col) { Lose.Raise(col); }
+
+void Player::OnTriggerEnter(engine::Collider& other) { OnLose(&other); }
+
+// ---------------------------------------------------------------- green balls
+
+void Player::CreateGreenBall(engine::Vec3 position) {
+    GreenBall* green = nullptr;
+    for (GreenBall* g : greenballs) {
+        if (!g->gameObject().activeSelf()) {
+            green = g;
+            break;
+        }
+    }
+    if (green == nullptr) {
+        if (!greenBallTemplate) return;
+        engine::GameObject& o = world().Instantiate(greenBallTemplate);
+        green = o.GetComponent<GreenBall>();
+        if (green == nullptr) {
+            world().Destroy(o);
+            return;
+        }
+        green->target = &gameObject();
+        o.transform().SetLocalScale(o.transform().localScale() * BallScale);
+        o.SetActive(false);
+        greenballs.push_back(green);
+    }
+    green->transform().SetPosition(position);
+    green->gameObject().SetActive(true);
+}
+
+// ---------------------------------------------------------------- aim preview
+
+void Player::SetUpTrajectoryDots() {
+    numberOfDots = 25.0f;
+    trajectoryDots.clear();
+    trajectoryDots.reserve(25);
+    if (spike) spike->SetActive(false);
+    for (int i = 0; i < 25; ++i) {
+        if (!dotTemplate) break;
+        engine::GameObject& dot = world().Instantiate(dotTemplate);
+        dot.transform().SetLocalScale(dot.transform().localScale() * (BallScale * 1.5f));
+        dot.transform().SetPosition({0.0f, 0.0f, 0.0f});
+        dot.SetActive(false);
+        trajectoryDots.push_back(&dot);
+    }
+    dots.reserve(64);
+}
+
+void Player::StartFiring(engine::Vec3) {
+    const engine::Vec3 p = transform().position();
+    for (engine::GameObject* dot : trajectoryDots) {
+        dot->transform().SetPosition(p);
+        dot->SetActive(true);
+    }
+}
+
+void Player::Fire(engine::Vec3 movement) {
+    if (movement.SqrLength() >= 1e-10f && !isFired) HandleTouchMove();
+}
+
+void Player::HandleTouchMove() {
+    dots.clear();
+    for (engine::GameObject* dot : trajectoryDots) dot->SetActive(false);
+
+    engine::World& w = world();
+    const engine::Vec3 f = w.camera().ScreenToWorldPoint(w.input().pointerPosition());
+    const engine::Vec3 here = transform().position();
+    direction = {f.x - here.x, f.y - here.y};
+    if (spike) {
+        spike->transform().SetLocalRotation(std::atan2(direction.y, direction.x) * engine::kRadToDeg -
+                                            90.0f);
+    }
+    if (direction.SqrLength() < 1e-10f) return;  // no way to aim from the launcher itself
+
+    reflections_ = 0;
+    const auto hit = w.Raycast(here.xy(), direction, ignorePlayerMask);
+    if (!hit || hit->collider == nullptr) return;
+    dots.push_back(here);
+    if (hit->collider->gameObject().CompareTag(Walls::WALL_TAG)) {
+        DoRayCast(*hit, direction);
+        return;
+    }
+    dots.push_back({hit->point.x, hit->point.y, 0.0f});
+    DrawPath();
+}
+
+void Player::DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir) {
+    dots.push_back({previousHit.point.x, previousHit.point.y, 0.0f});
+    const engine::Vec2 n = previousHit.normal;
+    const float beta = std::atan2(n.y, n.x);
+    const float alpha = std::atan2(dir.y, dir.x);
+    const float theta = beta + (beta - alpha);
+    const engine::Vec2 next{-std::cos(theta), -std::sin(theta)};
+    // A path this flat would crawl between the side walls: show nothing.
+    if (std::fabs(next.y) < 0.1f) return;
+
+    const engine::Vec2 origin = previousHit.point + next * 2.0f;
+    const auto hit = world().Raycast(origin, next, ignorePlayerMask);
+    if (hit && hit->collider && hit->collider->gameObject().CompareTag(Walls::WALL_TAG) &&
+        ++reflections_ < kMaxReflections) {
+        DoRayCast(*hit, next);
+        return;
+    }
+    if (hit && hit->collider) dots.push_back({hit->point.x, hit->point.y, 0.0f});
+    DrawPath();
+}
+
+void Player::DrawPath() {
+    if (dots.size() < 2) return;
+    int index = 0;
+    for (std::size_t i = 1; i < dots.size(); ++i) {
+        DrawSubPath(static_cast<int>(i) - 1, static_cast<int>(i), index);
+    }
+}
+
+void Player::DrawSubPath(int start, int end, int& index) {
+    const engine::Vec2 a = dots[static_cast<std::size_t>(start)].xy();
+    const engine::Vec2 b = dots[static_cast<std::size_t>(end)].xy();
+    const float length = (b - a).Length();
+    // Nearest integer, halves to the even neighbour (the default rounding mode).
+    const int k = dotGap > 0.0f ? static_cast<int>(std::nearbyint(length / dotGap)) : 0;
+    const float step = 1.0f / static_cast<float>(k);
+    if (spike) spike->SetActive(true);
+    // t runs in single precision on purpose: for some k it ends just short of 1 and the
+    // segment gets one dot more.
+    for (float t = 0.0f; t < 1.0f; t += step) {
+        if (index <= kDotsDrawn - 1 && index < static_cast<int>(trajectoryDots.size())) {
+            engine::GameObject* dot = trajectoryDots[static_cast<std::size_t>(index)];
+            const engine::Vec2 p = a + (b - a) * t;
+            dot->transform().SetPosition({p.x, p.y, 0.0f});
+            dot->SetActive(true);
+            index += 1;
+        }
+    }
+}
 
 }  // namespace Ferrowind::Glimra

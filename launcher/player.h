@@ -26,6 +26,8 @@ public:
     engine::Prefab ballTemplate;
     engine::TextLabel* nRemainingBalls = nullptr;
     engine::SpriteRenderer* spriteRenderer = nullptr;
+    /// The soft light around the launcher; it follows the ball colour.
+    engine::SpriteRenderer* launcherGlow = nullptr;
     float offsetRotation = 5.0f;
     std::vector<engine::Color> ballColors;
     engine::Prefab dotTemplate;
@@ -88,9 +90,11 @@ private:
     void DrawPath();
     void DrawSubPath(int start, int end, int& index);
     engine::Color CurrentColor() const;
+    /// The launcher's own sprite (and its glow), hidden while a volley is in the air.
+    void ShowLauncher(bool isShown);
 
     int subscriptions_ = 0;  // swipe registrations held, dropped on destruction
-    engine::RoutineHandle spawnRoutine_;
+    int reflections_ = 0;    // reflections followed by the current preview
 };
 
 }  // namespace Ferrowind::Glimra
