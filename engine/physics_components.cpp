@@ -59,6 +59,8 @@ void Rigidbody::SetPosition(Vec2 p) {
     if (!b.IsNull()) world().physics().SetTransform(b, p, transform().rotation() * kDegToRad);
 }
 
+void Rigidbody::OnEnable() { world().AttachRigidbody(*this); }
+
 void Rigidbody::SetGravityScale(float g) {
     gravityScale_ = g;
     physics::BodyId b = world().BodyOf(gameObject());

@@ -98,6 +98,8 @@ public:
 
 private:
     friend class World;
+    void OnEnable() override;
+
     BodyKind kind_;
     float gravityScale_;
     Vec2 pendingVelocity_;

@@ -207,7 +207,9 @@ void World::RunFrame(float unscaledDeltaSeconds) {
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
-    const int maxSteps = static_cast<int>(GameTime::kMaxDeltaTime / time_.fixedDeltaTime) + 2;
+    // The stall guard scales with the time scale, so a fast-forward gets all its steps.
+    const float scale = std::max(time_.timeScale, 1.0f);
+    const int maxSteps = static_cast<int>(GameTime::kMaxDeltaTime * scale / time_.fixedDeltaTime) + 2;
     while (fixedAccumulator_ >= time_.fixedDeltaTime && steps < maxSteps) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         FixedStep();
@@ -486,8 +488,24 @@ void World::RemoveCollider(Collider& c) {
     if (r == nullptr || r->body.IsNull()) return;
     if (--r->colliders <= 0) {
         r->colliders = 0;
+        // Keep what the collisions made of the velocity for when it comes back.
+        if (r->rigidbody) r->rigidbody->pendingVelocity_ = physics_->GetLinearVelocity(r->body);
         physics_->SetEnabled(r->body, false);
+    } else if (!c.shape_.IsNull()) {
+        // The body stays in the world with its other colliders: this one alone leaves.
+        physics_->DestroyShape(c.shape_);
+        c.shape_ = {};
     }
+}
+
+void World::AttachRigidbody(Rigidbody& rb) {
+    BodyRecord* r = RecordOf(rb.gameObject());
+    if (r == nullptr || r->body.IsNull() || r->rigidbody == &rb) return;
+    r->rigidbody = &rb;
+    physics_->SetType(r->body, rb.kind() == BodyKind::Kinematic ? physics::BodyType::Kinematic
+                                                                : physics::BodyType::Dynamic);
+    physics_->SetGravityScale(r->body, rb.gravityScale());
+    physics_->SetLinearVelocity(r->body, rb.pendingVelocity_);
 }
 
 void World::RebuildCollider(Collider& c) {
@@ -517,7 +535,8 @@ void World::PushTransformsToBodies() {
         GameObject& o = *slots_[index].object;
         Transform& t = o.transform();
         const bool dynamic = r.rigidbody && r.rigidbody->kind() == BodyKind::Dynamic;
-        if (dynamic && t.version() == r.syncedVersion) continue;
+        // A moved parent carries a dynamic child along too, so only roots may skip.
+        if (dynamic && t.version() == r.syncedVersion && o.parent() == nullptr) continue;
         Vec3 p = t.position();
         float rot = t.rotation();
         Vec3 s = t.lossyScale();
@@ -542,22 +561,30 @@ void World::PullBodiesToTransforms() {
         Vec2 p = physics_->GetPosition(r.body);
         Vec3 cur = t.position();
         if (cur.x != p.x || cur.y != p.y) t.SetPosition({p.x, p.y, cur.z});
-        r.syncedPosition = {p.x, p.y, cur.z};
+        // Under a parent the world position comes back through its inverse, a hair off p;
+        // remember what the transform reads so that alone is not taken for a move.
+        const bool child = slots_[index].object->parent() != nullptr;
+        r.syncedPosition = child ? t.position() : Vec3{p.x, p.y, cur.z};
         r.syncedVersion = t.version();
     }
 }
 
 void World::DeliverPhysicsEvents() {
     auto events = physics_->Events();
+    auto colliderOf = [this](physics::ShapeId s) -> Collider* {
+        return physics_->IsValid(s) ? static_cast<Collider*>(physics_->GetShapeUserData(s)) : nullptr;
+    };
     for (std::size_t i = 0; i < events.size(); ++i) {
         const physics::PhysicsEvent ev = events[i];
-        if (!physics_->IsValid(ev.a) || !physics_->IsValid(ev.b)) continue;
-        auto* ca = static_cast<Collider*>(physics_->GetShapeUserData(ev.a));
-        auto* cb = static_cast<Collider*>(physics_->GetShapeUserData(ev.b));
-        if (ca == nullptr || cb == nullptr) continue;
-        GameObject& oa = ca->gameObject();
-        GameObject& ob = cb->gameObject();
-        auto each = [](GameObject& o, auto&& fn) {
+        Collider* ca = colliderOf(ev.a);
+        Collider* cb = colliderOf(ev.b);
+        // A collider destroyed or switched off mid-contact is gone by now; the survivor still
+        // hears the contact end, with a null collider (a trigger's exit needs both, so no).
+        const bool contactEnd = ev.kind == physics::EventKind::ContactEnd;
+        if ((ca == nullptr || cb == nullptr) && !(contactEnd && (ca || cb))) continue;
+        auto each = [](Collider* c, auto&& fn) {
+            if (c == nullptr) return;
+            GameObject& o = c->gameObject();
             if (!o.activeInHierarchy()) return;
             for (std::size_t k = 0; k < o.components_.size(); ++k) {
                 if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) fn(*b);
@@ -565,18 +592,18 @@ void World::DeliverPhysicsEvents() {
         };
         if (ev.kind == physics::EventKind::TriggerBegin || ev.kind == physics::EventKind::TriggerEnd) {
             const bool begin = ev.kind == physics::EventKind::TriggerBegin;
-            each(oa, [&](Behaviour& b) { begin ? b.OnTriggerEnter(*cb) : b.OnTriggerExit(*cb); });
-            each(ob, [&](Behaviour& b) { begin ? b.OnTriggerEnter(*ca) : b.OnTriggerExit(*ca); });
+            each(ca, [&](Behaviour& b) { begin ? b.OnTriggerEnter(*cb) : b.OnTriggerExit(*cb); });
+            each(cb, [&](Behaviour& b) { begin ? b.OnTriggerEnter(*ca) : b.OnTriggerExit(*ca); });
             continue;
         }
         Collision forA;
         forA.collider = cb;
-        forA.gameObject = &ob;
+        forA.gameObject = cb ? &cb->gameObject() : nullptr;
         forA.otherCollider = ca;
         forA.contactCount = ev.pointCount;
         Collision forB = forA;
         forB.collider = ca;
-        forB.gameObject = &oa;
+        forB.gameObject = ca ? &ca->gameObject() : nullptr;
         forB.otherCollider = cb;
         for (int k = 0; k < ev.pointCount && k < 2; ++k) {
             forA.contacts[k] = {ev.points[k], -ev.normal};
@@ -590,8 +617,8 @@ void World::DeliverPhysicsEvents() {
                 default: break;
             }
         };
-        each(oa, [&](Behaviour& b) { call(b, forA); });
-        each(ob, [&](Behaviour& b) { call(b, forB); });
+        each(ca, [&](Behaviour& b) { call(b, forA); });
+        each(cb, [&](Behaviour& b) { call(b, forB); });
     }
 }
 

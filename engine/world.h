@@ -110,6 +110,8 @@ public:
     void RebuildCollider(Collider& c);
     physics::BodyId BodyOf(const GameObject& o) const;
     void SetLayerOfShapes(GameObject& o);
+    /// A rigid body enabled after the object's colliders: the body takes its kind.
+    void AttachRigidbody(Rigidbody& rb);
 
 private:
     struct Slot {

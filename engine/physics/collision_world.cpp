@@ -239,13 +239,15 @@ void CollisionWorld::Impl::MoveDynamic(std::uint32_t index, float dt) {
         return;
     }
     Aabb region = shapes[body.shapes[0]].box;
+    float pushReach = 0.0f;  // how far the push out of a slid brick may move it first
     for (std::uint32_t s : body.shapes) {
         const Aabb& b = shapes[s].box;
         region.min = {std::min(region.min.x, b.min.x), std::min(region.min.y, b.min.y)};
         region.max = {std::max(region.max.x, b.max.x), std::max(region.max.y, b.max.y)};
+        if (shapes[s].isCircle) pushReach = std::max(pushReach, 2.0f * shapes[s].world.radius);
     }
     candidates.clear();
-    staticGrid.Query(region.Expanded(travel + margin + kSkin), candidates);
+    staticGrid.Query(region.Expanded(travel + pushReach + margin + kSkin), candidates);
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                     [&](std::uint32_t c) { return shapes[c].body == index; }),
                      candidates.end());
@@ -463,6 +465,20 @@ void CollisionWorld::SetEnabled(BodyId id, bool enabled) {
 bool CollisionWorld::IsEnabled(BodyId id) const {
     const Body* b = impl_->GetBody(id);
     return b && b->enabled;
+}
+
+void CollisionWorld::SetType(BodyId id, BodyType type) {
+    Body* b = impl_->GetBody(id);
+    if (!b || b->type == type) return;
+    b->type = type;
+    if (type != BodyType::Dynamic) b->velocity = {};
+    impl_->UpdateBodyShapes(id.index);  // dynamic shapes live outside the grid
+    impl_->MarkDirty(id.index);
+}
+
+BodyType CollisionWorld::GetType(BodyId id) const {
+    const Body* b = impl_->GetBody(id);
+    return b ? b->type : BodyType::Static;
 }
 
 void CollisionWorld::SetTransform(BodyId id, Vec2 position, float angle) {

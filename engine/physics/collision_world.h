@@ -9,7 +9,11 @@
 //   units; the body's scale multiplies them (a circle takes max(|sx|, |sy|)).
 // - Moving circles never tunnel: they are swept against everything they may touch, impacts
 //   within one step are handled in time order. Solid response is a reflection of the
-//   velocity's normal part scaled by restitution (1 = perfect reflection, 0 = comes to rest).
+//   velocity's normal part scaled by restitution (1 = perfect reflection, 0 = comes to rest);
+//   a pair uses the smaller restitution of its two shapes.
+// - Solid contacts need a dynamic body on one side; static and kinematic shapes never touch
+//   each other. Two dynamic bodies only report touching (no sweep, no response): the game
+//   never lets its moving bodies meet.
 // - Events of the last Step() are buffered in the order they happened and read after it.
 //   Pairs are reported once per step: begin, then stay on every later step while touching,
 //   then end. A trigger pair (either shape a trigger) reports TriggerBegin / TriggerEnd, for
@@ -104,6 +108,9 @@ public:
     /// A disabled body neither moves nor touches anything; its contacts end.
     void SetEnabled(BodyId id, bool enabled);
     bool IsEnabled(BodyId id) const;
+    /// Changing the type keeps the shapes; the body's pairs are looked at afresh.
+    void SetType(BodyId id, BodyType type);
+    BodyType GetType(BodyId id) const;
     void SetTransform(BodyId id, Vec2 position, float angle);
     void SetScale(BodyId id, Vec2 scale);
     Vec2 GetPosition(BodyId id) const;
