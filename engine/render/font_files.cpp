@@ -27,7 +27,8 @@ std::string FindFontFile(bool bold) {
 #else
     std::string found;
     if (FcInit()) {
-        const auto* query = reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans:regular");
+        const auto* query =
+            reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans:regular");
         if (FcPattern* pattern = FcNameParse(query)) {
             FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
@@ -37,7 +38,8 @@ std::string FindFontFile(bool bold) {
                 // Only scalable outline fonts can be rasterised at any atlas size.
                 FcBool scalable = FcFalse;
                 FcPatternGetBool(match, FC_SCALABLE, 0, &scalable);
-                if (scalable && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                if (scalable && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                    file) {
                     found = reinterpret_cast<const char*>(file);
                 }
                 FcPatternDestroy(match);

@@ -16,8 +16,8 @@ struct InkBox {
 InkBox FindInk(const SDL_Surface* s) {
     InkBox box{s->w, s->h, -1, -1};
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                                 y * s->pitch);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             if ((row[x] >> 24) == 0) continue;
             box.left = std::min(box.left, x);
@@ -94,15 +94,18 @@ bool GlyphAtlas::Build(const std::string& fontFile, int pixelSize) {
     width_ = width;
     height_ = std::max(1, y + rowHeight);
 
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0x00FFFFFFu);
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+                   0x00FFFFFFu);
     for (int i = 0; i < kCount; ++i) {
         Rendered& r = rendered[static_cast<std::size_t>(i)];
         const Glyph& g = glyphs_[static_cast<std::size_t>(i)];
         if (r.surface && g.srcW > 0) {
             for (int gy = 0; gy < g.srcH - 2; ++gy) {
                 const auto* row = reinterpret_cast<const std::uint32_t*>(
-                    static_cast<const std::uint8_t*>(r.surface->pixels) + (r.ink.top + gy) * r.surface->pitch);
-                std::uint32_t* dst = &pixels_[static_cast<std::size_t>((g.srcY + 1 + gy) * width_ + g.srcX + 1)];
+                    static_cast<const std::uint8_t*>(r.surface->pixels) +
+                    (r.ink.top + gy) * r.surface->pitch);
+                std::uint32_t* dst =
+                    &pixels_[static_cast<std::size_t>((g.srcY + 1 + gy) * width_ + g.srcX + 1)];
                 for (int gx = 0; gx < g.srcW - 2; ++gx) {
                     // Keep the colour white everywhere so filtering never darkens the edges.
                     dst[gx] = (row[r.ink.left + gx] & 0xFF000000u) | 0x00FFFFFFu;
@@ -116,8 +119,9 @@ bool GlyphAtlas::Build(const std::string& fontFile, int pixelSize) {
     if (TTF_GetFontKerning(font)) {
         for (int a = 0; a < kCount; ++a) {
             for (int b = 0; b < kCount; ++b) {
-                kerning_[static_cast<std::size_t>(a * kCount + b)] = static_cast<std::int16_t>(
-                    TTF_GetFontKerningSizeGlyphs(font, static_cast<Uint16>(kFirst + a), static_cast<Uint16>(kFirst + b)));
+                kerning_[static_cast<std::size_t>(a * kCount + b)] =
+                    static_cast<std::int16_t>(TTF_GetFontKerningSizeGlyphs(
+                        font, static_cast<Uint16>(kFirst + a), static_cast<Uint16>(kFirst + b)));
             }
         }
     }

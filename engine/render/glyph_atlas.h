@@ -9,14 +9,15 @@
 namespace engine::render {
 
 struct Glyph {
-    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;  ///< in the atlas image; includes a transparent 1px border
-    int offsetX = 0;   ///< left of src relative to the pen
-    int offsetY = 0;   ///< top of src relative to the baseline (y down, so usually negative)
+    int srcX = 0, srcY = 0, srcW = 0,
+        srcH = 0;     ///< in the atlas image; includes a transparent 1px border
+    int offsetX = 0;  ///< left of src relative to the pen
+    int offsetY = 0;  ///< top of src relative to the baseline (y down, so usually negative)
     int advance = 0;
 };
 
 class GlyphAtlas {
-public:
+  public:
     static constexpr int kFirst = 32;
     static constexpr int kLast = 126;
     static constexpr int kCount = kLast - kFirst + 1;
@@ -43,7 +44,7 @@ public:
     /// Sum of advances and kerning in atlas pixels.
     int TextWidth(const char* text, std::size_t length) const;
 
-private:
+  private:
     int pixelSize_ = 0;
     int capHeight_ = 0;
     int width_ = 0;

@@ -13,7 +13,9 @@
 namespace engine::render {
 namespace {
 
-Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
+}
 
 void Tint(SDL_Texture* tex, Color c, SDL_BlendMode mode) {
     SDL_SetTextureColorMod(tex, ToByte(c.r), ToByte(c.g), ToByte(c.b));
@@ -21,11 +23,15 @@ void Tint(SDL_Texture* tex, Color c, SDL_BlendMode mode) {
     SDL_SetTextureBlendMode(tex, mode);
 }
 
-int ShapeIndex(Shape s) { return static_cast<int>(s == Shape::Capsule ? Shape::RoundedRect : s); }
+int ShapeIndex(Shape s) {
+    return static_cast<int>(s == Shape::Capsule ? Shape::RoundedRect : s);
+}
 
 }  // namespace
 
-Renderer::~Renderer() { Shutdown(); }
+Renderer::~Renderer() {
+    Shutdown();
+}
 
 bool Renderer::Init(SDL_Window* window, int logicalWidth, int logicalHeight) {
     Shutdown();
@@ -33,14 +39,17 @@ bool Renderer::Init(SDL_Window* window, int logicalWidth, int logicalHeight) {
     logicalW_ = logicalWidth;
     logicalH_ = logicalHeight;
     window_ = window;
-    view_ = View{Rect{0.0f, 0.0f, static_cast<float>(logicalWidth), static_cast<float>(logicalHeight)}};
+    view_ =
+        View{Rect{0.0f, 0.0f, static_cast<float>(logicalWidth), static_cast<float>(logicalHeight)}};
     texturesCreated_ = 0;
 
     if (window) {
-        renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        renderer_ =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     } else {
-        target_ = SDL_CreateRGBSurfaceWithFormat(0, logicalWidth, logicalHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, logicalWidth, logicalHeight, 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
         if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
     }
     if (!renderer_) {
@@ -95,7 +104,8 @@ void Renderer::Shutdown() {
 }
 
 SDL_Texture* Renderer::Upload(int w, int h, const std::uint32_t* argb) const {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
     ++texturesCreated_;
     SDL_UpdateTexture(t, nullptr, argb, w * 4);
@@ -117,7 +127,8 @@ bool Renderer::CreateShapeTextures() {
             const int size = kShapeLevels[level];
             RasterizeShapeMask(shape, size, mask);
             argb.resize(mask.size());
-            for (std::size_t i = 0; i < mask.size(); ++i) argb[i] = (std::uint32_t{mask[i]} << 24) | 0x00FFFFFFu;
+            for (std::size_t i = 0; i < mask.size(); ++i)
+                argb[i] = (std::uint32_t{mask[i]} << 24) | 0x00FFFFFFu;
             shapes_[static_cast<std::size_t>(s)][level] = Upload(size, size, argb.data());
             if (!shapes_[static_cast<std::size_t>(s)][level]) return false;
         }
@@ -130,7 +141,8 @@ bool Renderer::CreateShapeTextures() {
 SDL_Texture* Renderer::ShapeTexture(Shape s, float neededPx, bool byCorner) const {
     const auto& levels = shapes_[static_cast<std::size_t>(ShapeIndex(s))];
     for (std::size_t i = 0; i < kShapeLevels.size(); ++i) {
-        const float capacity = static_cast<float>(kShapeLevels[i]) * (byCorner ? kNineSliceCorner : 1.0f);
+        const float capacity =
+            static_cast<float>(kShapeLevels[i]) * (byCorner ? kNineSliceCorner : 1.0f);
         if (capacity >= neededPx) return levels[i];
     }
     return levels.back();
@@ -152,14 +164,37 @@ void Renderer::BeginFrame(Color clear) {
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawColor(renderer_, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
     const SDL_Rect clip{static_cast<int>(canvas_.x), static_cast<int>(canvas_.y),
-                        static_cast<int>(std::ceil(canvas_.width)), static_cast<int>(std::ceil(canvas_.height))};
+                        static_cast<int>(std::ceil(canvas_.width)),
+                        static_cast<int>(std::ceil(canvas_.height))};
     SDL_RenderFillRect(renderer_, &clip);
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    frameOpen_ = true;
+}
+
+bool Renderer::SetClipUI(const Rect* pixels) {
+    if (!renderer_) return false;
+    const float k = OutputScale();
+    float x0 = canvas_.x, y0 = canvas_.y, x1 = canvas_.x + canvas_.width,
+          y1 = canvas_.y + canvas_.height;
+    if (pixels) {
+        x0 = std::max(x0, canvas_.x + pixels->x * k);
+        y0 = std::max(y0, canvas_.y + pixels->y * k);
+        x1 = std::min(x1, canvas_.x + (pixels->x + pixels->width) * k);
+        y1 = std::min(y1, canvas_.y + (pixels->y + pixels->height) * k);
+    }
+    const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
+    const SDL_Rect clip{left, top, static_cast<int>(std::ceil(x1)) - left,
+                        static_cast<int>(std::ceil(y1)) - top};
+    // Backends differ on what an empty clip rectangle means, so it is never set.
+    if (clip.w <= 0 || clip.h <= 0) return false;
+    SDL_RenderSetClipRect(renderer_, &clip);
+    return true;
 }
 
 void Renderer::EndFrame() {
     if (!renderer_) return;
+    frameOpen_ = false;
     if (window_) {
         SDL_RenderPresent(renderer_);
     } else {
@@ -176,8 +211,8 @@ Rect Renderer::LetterboxRect(int windowW, int windowH, int logicalW, int logical
     const float w = static_cast<float>(logicalW) * scale;
     const float h = static_cast<float>(logicalH) * scale;
     // A whole-pixel origin keeps unscaled text and snapped edges sharp.
-    return Rect{std::floor((static_cast<float>(windowW) - w) * 0.5f), std::floor((static_cast<float>(windowH) - h) * 0.5f),
-                w, h};
+    return Rect{std::floor((static_cast<float>(windowW) - w) * 0.5f),
+                std::floor((static_cast<float>(windowH) - h) * 0.5f), w, h};
 }
 
 Vec2 Renderer::PixelToCanvas(Vec2 pixel, const Rect& letterbox, int logicalW) {
@@ -225,21 +260,25 @@ void Renderer::DrawShape(Shape s, Vec2 center, Vec2 size, float rotationDeg, Col
     const float sx = static_cast<float>(logicalW_) / w.width * k;
     const float sy = static_cast<float>(logicalH_) / w.height * k;
     // World rotation is counter-clockwise with y up; SDL turns clockwise on a y-down screen.
-    DrawShapeOutput(s, canvas_.x + at.x * k, canvas_.y + at.y * k, size.x * sx, size.y * sy, -rotationDeg, c);
+    DrawShapeOutput(s, canvas_.x + at.x * k, canvas_.y + at.y * k, size.x * sx, size.y * sy,
+                    -rotationDeg, c);
 }
 
 void Renderer::DrawShapeUI(Shape s, const Rect& px, float rotationDeg, Color c) {
     const float k = OutputScale();
-    DrawShapeOutput(s, canvas_.x + (px.x + px.width * 0.5f) * k, canvas_.y + (px.y + px.height * 0.5f) * k,
-                    px.width * k, px.height * k, -rotationDeg, c);
+    DrawShapeOutput(s, canvas_.x + (px.x + px.width * 0.5f) * k,
+                    canvas_.y + (px.y + px.height * 0.5f) * k, px.width * k, px.height * k,
+                    -rotationDeg, c);
 }
 
-void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, float sdlAngle, Color c) {
+void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, float sdlAngle,
+                               Color c) {
     if (!renderer_ || w <= 0.0f || h <= 0.0f || c.a <= 0.0f) return;
     const SDL_BlendMode mode = additive_ ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (IsNineSlice(s)) {
         const float shortSide = std::min(w, h);
-        const float corner = s == Shape::RoundedRect ? shortSide * kRoundedRectCorner : shortSide * 0.5f;
+        const float corner =
+            s == Shape::RoundedRect ? shortSide * kRoundedRectCorner : shortSide * 0.5f;
         SDL_Texture* tex = ShapeTexture(s, corner, true);
         int texSize = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &texSize, nullptr);
@@ -253,12 +292,13 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
     if (sdlAngle == 0.0f) {
         SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
     } else {
-        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, static_cast<double>(sdlAngle), nullptr, SDL_FLIP_NONE);
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, static_cast<double>(sdlAngle), nullptr,
+                          SDL_FLIP_NONE);
     }
 }
 
-void Renderer::DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, float w, float h, float cornerPx,
-                             float sdlAngle, Color c) {
+void Renderer::DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, float w, float h,
+                             float cornerPx, float sdlAngle, Color c) {
     const int corner = static_cast<int>(static_cast<float>(texSize) * kNineSliceCorner);
     const int srcPos[3] = {0, corner, texSize - corner};
     const int srcLen[3] = {corner, texSize - 2 * corner, corner};
@@ -285,7 +325,8 @@ void Renderer::DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, 
     const float rad = sdlAngle * kDegToRad;
     const float cs = std::cos(rad), sn = std::sin(rad);
     const float inv = 1.0f / static_cast<float>(texSize);
-    const float us[4] = {0.0f, static_cast<float>(corner) * inv, static_cast<float>(texSize - corner) * inv, 1.0f};
+    const float us[4] = {0.0f, static_cast<float>(corner) * inv,
+                         static_cast<float>(texSize - corner) * inv, 1.0f};
     // Geometry takes its tint from the vertices.
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
@@ -308,7 +349,8 @@ void Renderer::DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, 
             for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) indices[n++] = k;
         }
     }
-    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), indices.data(), static_cast<int>(n));
+    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), indices.data(),
+                       static_cast<int>(n));
 }
 
 // ---- text ----
@@ -349,7 +391,8 @@ float Renderer::MeasureTextUI(std::string_view text, float heightPx, bool bold) 
            static_cast<float>(atlas->PixelSize());
 }
 
-void Renderer::DrawTextOutput(std::string_view text, float left, float centerY, float emPx, Color c, bool bold) {
+void Renderer::DrawTextOutput(std::string_view text, float left, float centerY, float emPx, Color c,
+                              bool bold) {
     if (!renderer_ || text.empty() || emPx <= 0.0f || c.a <= 0.0f) return;
     SDL_Texture* tex = nullptr;
     const GlyphAtlas* atlas = AtlasFor(emPx, bold, &tex);
@@ -366,7 +409,8 @@ void Renderer::DrawTextOutput(std::string_view text, float left, float centerY, 
         const Glyph& g = atlas->At(index);
         if (g.srcW > 0) {
             const SDL_Rect src{g.srcX, g.srcY, g.srcW, g.srcH};
-            const SDL_FRect dst{pen + static_cast<float>(g.offsetX) * s, baseline + static_cast<float>(g.offsetY) * s,
+            const SDL_FRect dst{pen + static_cast<float>(g.offsetX) * s,
+                                baseline + static_cast<float>(g.offsetY) * s,
                                 static_cast<float>(g.srcW) * s, static_cast<float>(g.srcH) * s};
             SDL_RenderCopyF(renderer_, tex, &src, &dst);
         }
@@ -382,15 +426,18 @@ void Renderer::DrawText(std::string_view text, Vec2 center, float heightWorld, C
     const Vec2 at = WorldToCanvas(center);
     const float width = MeasureTextUI(text, emCanvas, bold);
     const float k = OutputScale();
-    DrawTextOutput(text, canvas_.x + (at.x - width * 0.5f) * k, canvas_.y + at.y * k, emCanvas * k, c, bold);
+    DrawTextOutput(text, canvas_.x + (at.x - width * 0.5f) * k, canvas_.y + at.y * k, emCanvas * k,
+                   c, bold);
 }
 
-void Renderer::DrawTextUI(std::string_view text, const Rect& box, float heightPx, Color c, Align a, bool bold) {
+void Renderer::DrawTextUI(std::string_view text, const Rect& box, float heightPx, Color c, Align a,
+                          bool bold) {
     float em = heightPx;
     float width = MeasureTextUI(text, em, bold);
     // Hinted advances differ between atlas sizes by several per cent, so one proportional
     // shrink can still overflow: shrink again against the width measured at the new size.
-    for (int tries = 0; tries < 4 && width > box.width && width > 0.0f && box.width > 0.0f; ++tries) {
+    for (int tries = 0; tries < 4 && width > box.width && width > 0.0f && box.width > 0.0f;
+         ++tries) {
         em *= box.width / width;
         width = MeasureTextUI(text, em, bold);
     }
@@ -398,13 +445,26 @@ void Renderer::DrawTextUI(std::string_view text, const Rect& box, float heightPx
     if (a == Align::Center) left = box.x + (box.width - width) * 0.5f;
     if (a == Align::Right) left = box.x + box.width - width;
     const float k = OutputScale();
-    DrawTextOutput(text, canvas_.x + left * k, canvas_.y + (box.y + box.height * 0.5f) * k, em * k, c, bold);
+    DrawTextOutput(text, canvas_.x + left * k, canvas_.y + (box.y + box.height * 0.5f) * k, em * k,
+                   c, bold);
 }
 
 // ---- read back ----
 
 bool Renderer::ReadPixelsRGB(std::vector<std::uint8_t>& out, int& w, int& h) {
-    if (!renderer_ || !target_) return false;
+    if (!renderer_) return false;
+    if (!target_) {
+        if (!frameOpen_) return false;
+        const SDL_Rect area{static_cast<int>(canvas_.x), static_cast<int>(canvas_.y),
+                            static_cast<int>(std::lround(canvas_.width)),
+                            static_cast<int>(std::lround(canvas_.height))};
+        if (area.w <= 0 || area.h <= 0) return false;
+        w = area.w;
+        h = area.h;
+        out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+        return SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, out.data(), w * 3) ==
+               0;
+    }
     SDL_RenderFlush(renderer_);
     w = target_->w;
     h = target_->h;
@@ -424,7 +484,8 @@ bool Renderer::SavePNG(const std::string& path) {
     std::vector<std::uint8_t> rgb;
     int w = 0, h = 0;
     if (!ReadPixelsRGB(rgb, w, h)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
     if (!s) return false;
     const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);

@@ -27,7 +27,7 @@ struct View {
 enum class Align { Left, Center, Right };
 
 class Renderer {
-public:
+  public:
     Renderer() = default;
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -55,14 +55,19 @@ public:
 
     // Canvas space: logical pixels, y down, origin top-left; rotation counter-clockwise on screen.
     void DrawShapeUI(Shape s, const Rect& pixels, float rotationDeg, Color c);
+    /// Limits later drawing to `pixels` (canvas space) within the canvas; nullptr lifts the limit
+    /// (so does BeginFrame). False, and nothing changed, when the limit would be empty.
+    bool SetClipUI(const Rect* pixels);
     /// Vertically centred in `box`, aligned horizontally; shrinks to fit when wider than the box.
     void DrawTextUI(std::string_view text, const Rect& box, float heightPx, Color c, Align a,
                     bool bold = true);
     /// Advance width in logical pixels at that font size.
     float MeasureTextUI(std::string_view text, float heightPx, bool bold = true) const;
 
-    /// RGB24 pixels of the last finished offscreen frame (tightly packed rows, top first).
-    /// A window's back buffer is gone after presenting, so that mode returns false.
+    /// RGB24 pixels of the canvas (tightly packed rows, top first): offscreen, the last frame
+    /// drawn; in a window, the frame being drawn, in output pixels, between BeginFrame and
+    /// EndFrame only (the back buffer is gone after presenting, so then it returns false).
+    /// The vector is reused, so a warm caller does not allocate.
     bool ReadPixelsRGB(std::vector<std::uint8_t>& out, int& w, int& h);
     /// Writes the last finished offscreen frame; false on failure and on the web.
     bool SavePNG(const std::string& path);
@@ -87,10 +92,10 @@ public:
     SDL_Renderer* Sdl() const { return renderer_; }
 
     static constexpr std::array<int, 6> kShapeLevels{16, 32, 64, 128, 256, 512};
-    static constexpr std::array<int, 21> kTextBuckets{8,  10, 12, 14, 16,  19,  23,  27,  32,  38, 45,
-                                                      54, 64, 76, 91, 108, 128, 152, 181, 215, 256};
+    static constexpr std::array<int, 21> kTextBuckets{
+        8, 10, 12, 14, 16, 19, 23, 27, 32, 38, 45, 54, 64, 76, 91, 108, 128, 152, 181, 215, 256};
 
-private:
+  private:
     void UpdateCanvasRect();
     SDL_Texture* Upload(int w, int h, const std::uint32_t* argb) const;
     bool CreateShapeTextures();
@@ -101,10 +106,13 @@ private:
     void DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, float w, float h,
                        float cornerPx, float sdlAngle, Color c);
     /// Text with its horizontal start and vertical centre in output pixels.
-    void DrawTextOutput(std::string_view text, float left, float centerY, float emPx, Color c, bool bold);
+    void DrawTextOutput(std::string_view text, float left, float centerY, float emPx, Color c,
+                        bool bold);
     /// The atlas for the smallest bucket not below `emOutputPx` (built on first use).
     const GlyphAtlas* AtlasFor(float emOutputPx, bool bold, SDL_Texture** texture) const;
-    float OutputScale() const { return canvas_.width > 0.0f ? canvas_.width / static_cast<float>(logicalW_) : 1.0f; }
+    float OutputScale() const {
+        return canvas_.width > 0.0f ? canvas_.width / static_cast<float>(logicalW_) : 1.0f;
+    }
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -115,6 +123,7 @@ private:
     Rect canvas_;
     View view_;
     bool additive_ = false;
+    bool frameOpen_ = false;  // between BeginFrame and EndFrame
 
     std::array<std::array<SDL_Texture*, kShapeLevels.size()>, kShapeCount> shapes_{};
     SDL_Texture* solid_ = nullptr;

@@ -11,7 +11,9 @@ struct P {
     float x, y;
 };
 
-float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+float Length(float x, float y) {
+    return std::sqrt(x * x + y * y);
+}
 
 /// Signed distance to a closed polygon (negative inside), in the polygon's units.
 template <std::size_t N>
@@ -24,7 +26,7 @@ float PolygonDistance(P p, const std::array<P, N>& v) {
         const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
         const float bx = wx - ex * t, by = wy - ey * t;
         d = std::min(d, bx * bx + by * by);
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = ex * wy > ey * wx;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = ex * wy> ey * wx;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
     }
     return sign * std::sqrt(d);
@@ -64,13 +66,16 @@ std::array<P, 10> StarPolygon(float outer, float innerRatio) {
     for (int i = 0; i < 10; ++i) {
         const float a = (-90.0f + 36.0f * static_cast<float>(i)) * 3.14159265f / 180.0f;
         const float rad = (i % 2 == 0) ? outer : outer * innerRatio;
-        v[static_cast<std::size_t>(i)] = P{0.5f + rad * std::cos(a), 0.5f + shift + rad * std::sin(a)};
+        v[static_cast<std::size_t>(i)] =
+            P{0.5f + rad * std::cos(a), 0.5f + shift + rad * std::sin(a)};
     }
     return v;
 }
 
 /// Box-filtered edge: a signed distance in texels to coverage.
-float EdgeCoverage(float distanceTexels) { return std::clamp(0.5f - distanceTexels, 0.0f, 1.0f); }
+float EdgeCoverage(float distanceTexels) {
+    return std::clamp(0.5f - distanceTexels, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -86,7 +91,8 @@ void RasterizeShapeMask(Shape s, int size, std::vector<std::uint8_t>& out) {
 
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const P p{(static_cast<float>(x) + 0.5f) * texel, (static_cast<float>(y) + 0.5f) * texel};
+            const P p{(static_cast<float>(x) + 0.5f) * texel,
+                      (static_cast<float>(y) + 0.5f) * texel};
             const float r = Length(p.x - 0.5f, p.y - 0.5f);
             float a = 0.0f;
             switch (s) {
@@ -122,7 +128,8 @@ void RasterizeShapeMask(Shape s, int size, std::vector<std::uint8_t>& out) {
                     break;
                 case Shape::Beam: {
                     // 0 on the centre line, 1 at the edge: a hot core inside a fading halo.
-                    const float d = std::min(DistanceOutsideInnerBox(p, kNineSliceCorner) / kNineSliceCorner, 1.0f);
+                    const float d = std::min(
+                        DistanceOutsideInnerBox(p, kNineSliceCorner) / kNineSliceCorner, 1.0f);
                     const float core = 1.0f - Smoothstep(0.2f, 0.36f, d);
                     const float halo = 0.6f * (1.0f - d) * (1.0f - d);
                     a = std::max(core, halo);

@@ -28,9 +28,17 @@ void UISystem::CollectCanvases(std::vector<GameObject*>& out) const {
     for (GameObject* r : world_.roots()) {
         if (r->activeInHierarchy() && r->GetComponent<UICanvas>() != nullptr) out.push_back(r);
     }
-    std::stable_sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) {
-        return a->GetComponent<UICanvas>()->sortingOrder < b->GetComponent<UICanvas>()->sortingOrder;
-    });
+    // Insertion sort: stable like std::stable_sort, but without its temporary buffer, which
+    // would be an allocation every drawn frame. There are only a handful of canvases.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        GameObject* moving = out[i];
+        const int order = moving->GetComponent<UICanvas>()->sortingOrder;
+        std::size_t j = i;
+        for (; j > 0 && out[j - 1]->GetComponent<UICanvas>()->sortingOrder > order; --j) {
+            out[j] = out[j - 1];
+        }
+        out[j] = moving;
+    }
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/renderer.h"
 
 namespace engine::render {
@@ -17,7 +19,10 @@ TEST(Letterbox, KeepsNineBySixteenCentredOnWholePixels) {
         {"exact", 720, 1280, {0.0f, 0.0f, 720.0f, 1280.0f}},
         {"exact at 2x", 1440, 2560, {0.0f, 0.0f, 1440.0f, 2560.0f}},
         {"tall phone: bars top and bottom", 1080, 2400, {0.0f, 240.0f, 1080.0f, 1920.0f}},
-        {"landscape: bars left and right", 1920, 1080, {656.0f, 0.0f, 607.5f, 1080.0f}},  // floor(656.25)
+        {"landscape: bars left and right",
+         1920,
+         1080,
+         {656.0f, 0.0f, 607.5f, 1080.0f}},  // floor(656.25)
         {"square", 1000, 1000, {218.0f, 0.0f, 562.5f, 1000.0f}},
         {"odd width", 721, 1280, {0.0f, 0.0f, 720.0f, 1280.0f}},
         {"odd height", 720, 1283, {0.0f, 1.0f, 720.0f, 1280.0f}},
@@ -53,14 +58,23 @@ TEST(WindowRenderer, LetterboxesALandscapeWindow) {
         r.BeginFrame(Hex(0x141826));
         EXPECT_EQ(r.CanvasRect(), Renderer::LetterboxRect(800, 600, 360, 640));
         r.DrawShapeUI(Shape::Circle, Rect{0.0f, 0.0f, 360.0f, 640.0f}, 0.0f, Color{});
+        std::vector<std::uint8_t> rgb;
+        int w = 0, h = 0;
+        // Until presented, the frame reads back: the canvas only, in output pixels.
+        ASSERT_TRUE(r.ReadPixelsRGB(rgb, w, h)) << SDL_GetError();
+        EXPECT_EQ(w, static_cast<int>(std::lround(r.CanvasRect().width)));
+        EXPECT_EQ(h, 600);
+        const std::size_t centre = (static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) +
+                                    static_cast<std::size_t>(w / 2)) *
+                                   3;
+        EXPECT_EQ(rgb[centre], 255);
+        EXPECT_EQ(rgb[3 * 2], 0x14);  // the canvas's corner, outside the circle
         r.EndFrame();
         const Vec2 middle = r.WindowToCanvas(Vec2{400.0f, 300.0f});
         EXPECT_NEAR(middle.x, 180.0f, 1.0f);
         EXPECT_NEAR(middle.y, 320.0f, 1.0f);
         const Vec2 top = r.WindowToCanvas(Vec2{400.0f, 0.0f});
         EXPECT_NEAR(top.y, 0.0f, 1e-3f);
-        std::vector<std::uint8_t> rgb;
-        int w = 0, h = 0;
         EXPECT_FALSE(r.ReadPixelsRGB(rgb, w, h));  // a presented back buffer is gone
     }
     SDL_DestroyWindow(window);

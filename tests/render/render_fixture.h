@@ -19,10 +19,15 @@ inline constexpr Color kClear = Hex(0x141826);
 inline constexpr Rgb kClearRgb{0x14, 0x18, 0x26};
 
 inline bool Near(Rgb a, Rgb b, int tolerance = 6) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
-inline bool IsClear(Rgb p) { return Near(p, kClearRgb, 2); }
-inline bool IsRed(Rgb p) { return p.r >= 245 && p.g <= 10 && p.b <= 10; }
+inline bool IsClear(Rgb p) {
+    return Near(p, kClearRgb, 2);
+}
+inline bool IsRed(Rgb p) {
+    return p.r >= 245 && p.g <= 10 && p.b <= 10;
+}
 
 /// Bounding box of pixels differing from the clear colour.
 struct InkBounds {
@@ -33,7 +38,7 @@ struct InkBounds {
 };
 
 class OffscreenRenderer : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kW = 360;
     static constexpr int kH = 640;
 
@@ -48,7 +53,9 @@ protected:
     }
 
     Rgb At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x)) *
+                              3;
         return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
     }
 

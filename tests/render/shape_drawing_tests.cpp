@@ -11,7 +11,8 @@ TEST(RendererInit, RejectsEmptyCanvas) {
 }
 
 TEST_F(OffscreenRenderer, OffscreenCanvasCoversTheWholeTarget) {
-    EXPECT_EQ(renderer.CanvasRect(), (Rect{0.0f, 0.0f, static_cast<float>(kW), static_cast<float>(kH)}));
+    EXPECT_EQ(renderer.CanvasRect(),
+              (Rect{0.0f, 0.0f, static_cast<float>(kW), static_cast<float>(kH)}));
     renderer.BeginFrame(kClear);
     Finish();
     EXPECT_TRUE(InkAll().Empty());
@@ -67,17 +68,20 @@ TEST_F(OffscreenRenderer, ViewCanPanAndZoom) {
 // in both coordinate systems (the world one has y up, the canvas one y down).
 struct TriangleCase {
     float rotation;
-    int filledX, filledY;  // quadrant of the 100 px square that is filled: 0 = left/top, 1 = right/bottom
+    int filledX,
+        filledY;  // quadrant of the 100 px square that is filled: 0 = left/top, 1 = right/bottom
 };
 
-class TriangleOrientation : public OffscreenRenderer, public ::testing::WithParamInterface<TriangleCase> {};
+class TriangleOrientation : public OffscreenRenderer,
+                            public ::testing::WithParamInterface<TriangleCase> {};
 
 TEST_P(TriangleOrientation, FillsTheExpectedCornerInWorldAndCanvas) {
     const TriangleCase t = GetParam();
     renderer.SetView(View{Rect{0.0f, 0.0f, 360.0f, 640.0f}});  // one unit per pixel, y up
     renderer.BeginFrame(kClear);
     renderer.DrawShapeUI(Shape::Triangle, Rect{40.0f, 100.0f, 100.0f, 100.0f}, t.rotation, kRed);
-    renderer.DrawShape(Shape::Triangle, Vec2{240.0f, 640.0f - 150.0f}, Vec2{100.0f, 100.0f}, t.rotation, kRed);
+    renderer.DrawShape(Shape::Triangle, Vec2{240.0f, 640.0f - 150.0f}, Vec2{100.0f, 100.0f},
+                       t.rotation, kRed);
     Finish();
     for (int left : {40, 190}) {
         const int fx = left + (t.filledX ? 80 : 20), fy = 100 + (t.filledY ? 80 : 20);
@@ -131,7 +135,8 @@ TEST_F(OffscreenRenderer, RotatedRoundedRectIsOnePieceAlongItsAxis) {
             ASSERT_TRUE(IsRed(At(x, y))) << "t " << t << " across " << across;
         }
     }
-    EXPECT_TRUE(IsClear(At(180 + static_cast<int>(130.0f * c), 320 + static_cast<int>(130.0f * s))));
+    EXPECT_TRUE(
+        IsClear(At(180 + static_cast<int>(130.0f * c), 320 + static_cast<int>(130.0f * s))));
 }
 
 TEST_F(OffscreenRenderer, AdditiveShapesAddTheirLight) {
@@ -153,9 +158,11 @@ TEST_F(OffscreenRenderer, AdditiveShapesAddTheirLight) {
 TEST_F(OffscreenRenderer, GlowFadesOutwardsAndTransparentDrawsNothing) {
     renderer.BeginFrame(Hex(0x000000));
     renderer.SetAdditive(true);
-    renderer.DrawShapeUI(Shape::SoftCircle, Rect{80.0f, 80.0f, 200.0f, 200.0f}, 0.0f, Hex(0xFFFFFF));
+    renderer.DrawShapeUI(Shape::SoftCircle, Rect{80.0f, 80.0f, 200.0f, 200.0f}, 0.0f,
+                         Hex(0xFFFFFF));
     renderer.SetAdditive(false);
-    renderer.DrawShapeUI(Shape::Rect, Rect{0.0f, 400.0f, 360.0f, 100.0f}, 0.0f, kRed.WithAlpha(0.0f));
+    renderer.DrawShapeUI(Shape::Rect, Rect{0.0f, 400.0f, 360.0f, 100.0f}, 0.0f,
+                         kRed.WithAlpha(0.0f));
     Finish();
     const int centre = At(180, 180).r, mid = At(230, 180).r, rim = At(275, 180).r;
     EXPECT_GE(centre, 240);
@@ -168,7 +175,8 @@ TEST_F(OffscreenRenderer, GlowFadesOutwardsAndTransparentDrawsNothing) {
 TEST_F(OffscreenRenderer, ColourAndAlphaTint) {
     renderer.BeginFrame(Hex(0x000000));
     renderer.DrawShapeUI(Shape::Rect, Rect{0.0f, 0.0f, 100.0f, 100.0f}, 0.0f, Hex(0x336699));
-    renderer.DrawShapeUI(Shape::Rect, Rect{200.0f, 0.0f, 100.0f, 100.0f}, 0.0f, Hex(0xFFFFFF, 0.5f));
+    renderer.DrawShapeUI(Shape::Rect, Rect{200.0f, 0.0f, 100.0f, 100.0f}, 0.0f,
+                         Hex(0xFFFFFF, 0.5f));
     Finish();
     EXPECT_TRUE(Near(At(50, 50), Rgb{0x33, 0x66, 0x99}, 2));
     EXPECT_TRUE(Near(At(250, 50), Rgb{128, 128, 128}, 3));

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kSize = 64;
 
-int At(const std::vector<std::uint8_t>& m, int x, int y) { return m[static_cast<std::size_t>(y * kSize + x)]; }
+int At(const std::vector<std::uint8_t>& m, int x, int y) {
+    return m[static_cast<std::size_t>(y * kSize + x)];
+}
 
 // The 9-slice drawing stretches the strips between the corners, so they must not vary
 // along the stretched direction or long bars would show smeared corner shading.
@@ -38,11 +40,13 @@ TEST(ShapeMasks, TriangleFillsExactlyTheLowerLeftHalf) {
     EXPECT_EQ(At(m, 50, 10), 0);
     // Symmetric about the diagonal from the top-left to the bottom-right corner.
     for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) ASSERT_NEAR(At(m, x, y), At(m, kSize - 1 - y, kSize - 1 - x), 1);
+        for (int x = 0; x < kSize; ++x)
+            ASSERT_NEAR(At(m, x, y), At(m, kSize - 1 - y, kSize - 1 - x), 1);
 }
 
 TEST(ShapeMasks, RoundShapesStayInsideAndAreCentred) {
-    for (Shape s : {Shape::Circle, Shape::Ring, Shape::SoftCircle, Shape::Star, Shape::RoundedSquare}) {
+    for (Shape s :
+         {Shape::Circle, Shape::Ring, Shape::SoftCircle, Shape::Star, Shape::RoundedSquare}) {
         std::vector<std::uint8_t> m;
         RasterizeShapeMask(s, kSize, m);
         long long sumX = 0, sumW = 0;
@@ -59,7 +63,8 @@ TEST(ShapeMasks, RoundShapesStayInsideAndAreCentred) {
             }
         }
         ASSERT_GT(sumW, 0) << static_cast<int>(s);
-        EXPECT_NEAR(static_cast<double>(sumX) / static_cast<double>(sumW), (kSize - 1) / 2.0, 0.01) << static_cast<int>(s);
+        EXPECT_NEAR(static_cast<double>(sumX) / static_cast<double>(sumW), (kSize - 1) / 2.0, 0.01)
+            << static_cast<int>(s);
         EXPECT_NEAR((top + bottom) / 2.0, (kSize - 1) / 2.0, 1.0) << static_cast<int>(s);
     }
     std::vector<std::uint8_t> ring;

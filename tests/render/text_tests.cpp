@@ -52,7 +52,8 @@ TEST_P(TextAlignment, InkHugsTheAlignedSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, TextAlignment,
-                         ::testing::Values(AlignCase{Align::Left, 43, -1}, AlignCase{Align::Right, -1, 316}));
+                         ::testing::Values(AlignCase{Align::Left, 43, -1},
+                                           AlignCase{Align::Right, -1, 316}));
 
 TEST_F(OffscreenRenderer, TooWideTextShrinksIntoItsBox) {
     const Rect box{150.0f, 200.0f, 60.0f, 40.0f};
@@ -84,15 +85,18 @@ TEST_F(OffscreenRenderer, MeasureGrowsWithLengthAndSize) {
     EXPECT_GT(one, 10.0f);
     EXPECT_NEAR(two, 2.0f * one, 1.0f);  // digits share one advance
     EXPECT_GT(words, two * 4.0f);
-    EXPECT_NEAR(renderer.MeasureTextUI("Hello", 64.0f), 2.0f * renderer.MeasureTextUI("Hello", 32.0f), 4.0f);
-    EXPECT_GT(renderer.MeasureTextUI("Hello", 32.0f, true), renderer.MeasureTextUI("Hello", 32.0f, false));
+    EXPECT_NEAR(renderer.MeasureTextUI("Hello", 64.0f),
+                2.0f * renderer.MeasureTextUI("Hello", 32.0f), 4.0f);
+    EXPECT_GT(renderer.MeasureTextUI("Hello", 32.0f, true),
+              renderer.MeasureTextUI("Hello", 32.0f, false));
     EXPECT_EQ(renderer.MeasureTextUI("", 32.0f), 0.0f);
 }
 
 TEST_F(OffscreenRenderer, UnprintableCharactersStillAdvance) {
     EXPECT_EQ(renderer.MeasureTextUI("a\tb", 24.0f), renderer.MeasureTextUI("a?b", 24.0f));
     renderer.BeginFrame(kClear);
-    renderer.DrawTextUI("\xC3\xA9\n", Rect{0.0f, 0.0f, 360.0f, 100.0f}, 24.0f, kWhite, Align::Center);
+    renderer.DrawTextUI("\xC3\xA9\n", Rect{0.0f, 0.0f, 360.0f, 100.0f}, 24.0f, kWhite,
+                        Align::Center);
     Finish();
     EXPECT_FALSE(InkAll().Empty());
 }
@@ -100,11 +104,14 @@ TEST_F(OffscreenRenderer, UnprintableCharactersStillAdvance) {
 TEST_F(OffscreenRenderer, WarmFramesCreateNoTextures) {
     auto frame = [&] {
         renderer.BeginFrame(kClear);
-        renderer.DrawTextUI("Score 1250", Rect{0.0f, 0.0f, 360.0f, 60.0f}, 30.0f, kWhite, Align::Center);
-        renderer.DrawTextUI("Score 1250", Rect{0.0f, 80.0f, 360.0f, 60.0f}, 30.0f, kWhite, Align::Center);
+        renderer.DrawTextUI("Score 1250", Rect{0.0f, 0.0f, 360.0f, 60.0f}, 30.0f, kWhite,
+                            Align::Center);
+        renderer.DrawTextUI("Score 1250", Rect{0.0f, 80.0f, 360.0f, 60.0f}, 30.0f, kWhite,
+                            Align::Center);
         renderer.DrawText("42", Vec2{100.0f, 300.0f}, 18.0f, kWhite, false);
         for (int s = 0; s < kShapeCount; ++s) {
-            renderer.DrawShapeUI(static_cast<Shape>(s), Rect{10.0f + 30.0f * static_cast<float>(s), 400.0f, 28.0f, 40.0f},
+            renderer.DrawShapeUI(static_cast<Shape>(s),
+                                 Rect{10.0f + 30.0f * static_cast<float>(s), 400.0f, 28.0f, 40.0f},
                                  static_cast<float>(s * 10), kWhite);
         }
         renderer.EndFrame();
