@@ -1,8 +1,356 @@
-// The play scene's board objects. Not built yet.
+// The play scene's board: the controller's object with its tuning values, the walls, the
+// field's backdrop, and the templates of bricks, pick-ups, line destroyers and the burst.
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "board/add_ball.h"
+#include "board/add_coin.h"
+#include "board/burst_emitter.h"
+#include "board/cell.h"
+#include "board/destroyer.h"
+#include "board/particle_script.h"
+#include "engine/physics_components.h"
+#include "engine/render_components.h"
+#include "match/cell_type.h"
+#include "match/constants.h"
+#include "match/game_manager.h"
 #include "scene/play_scene.h"
 
 namespace scene {
 
-void BuildBoard(engine::World&, PlayScene&) {}
+namespace {
+
+using engine::BoxCollider;
+using engine::Color;
+using engine::GameObject;
+using engine::Hex;
+using engine::SpriteRenderer;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+using Shape = engine::render::Shape;
+using namespace Ferrowind::Glimra;
+
+// Layers of the board's pieces. Pieces never touch one another; pick-ups and destroyers
+// touch the walls so they can notice the floor.
+constexpr const char* kBrickLayer = "Brick";
+constexpr const char* kPowerUpLayer = "PowerUp";
+
+// Sorting orders, back to front.
+constexpr int kOrderBackground = -100;
+constexpr int kOrderWallLine = -90;
+constexpr int kOrderPieceShadow = 1;
+constexpr int kOrderPiece = 2;
+constexpr int kOrderPieceDetail = 3;
+constexpr int kOrderNumber = 5;
+constexpr int kOrderBeam = 20;
+constexpr int kOrderBurst = 30;
+
+// The field.
+constexpr Color kFieldColor = Hex(0x131A40);
+constexpr Color kFieldGlowTop = Hex(0x3B3FA8, 0.30f);
+constexpr Color kFieldGlowBottom = Hex(0x1C8FB0, 0.12f);
+constexpr Color kCeilingColor = Hex(0x2E3A7E, 0.9f);
+constexpr Color kFloorColor = Hex(0x43D9FF, 0.55f);
+
+// Thickness of the walls in world units: thin, so the ceiling sits on the top edge of the
+// new row and a ball resting on the launcher's line does not touch the floor.
+constexpr float kSideWallThickness = 0.04f;
+constexpr float kCeilingThickness = 0.04f;
+constexpr float kFloorThickness = 0.02f;
+
+/// Brick colours by number bands, lowest numbers first (ten numbers a band).
+const std::vector<Color>& Palette() {
+    static const std::vector<Color> p = {
+        Hex(0x38D6FF),  // 0..9   sky
+        Hex(0x3DE3A0),  // 10..19 mint
+        Hex(0xB6E94B),  // 20..29 lime
+        Hex(0xFFD43F),  // 30..39 sun
+        Hex(0xFF9B3D),  // 40..49 amber
+        Hex(0xFF5C61),  // 50..59 coral
+        Hex(0xFF3F9C),  // 60..69 rose
+        Hex(0xB75BFF),  // 70..79 violet
+        Hex(0x6E66FF),  // 80 and up: indigo
+    };
+    return p;
+}
+
+SpriteRenderer& AddSprite(World& w, GameObject& parent, const char* name, Shape shape, Color c,
+                          Vec2 size, int order, Vec3 position = {}, float rotation = 0.0f) {
+    GameObject& o = w.CreateObject(name, &parent);
+    o.transform().SetLocalPosition(position);
+    o.transform().SetLocalRotation(rotation);
+    return o.AddComponent<SpriteRenderer>(shape, c, size, order);
+}
+
+// ---------------------------------------------------------------- walls, backdrop
+
+BoxCollider& MakeWall(World& w, const char* name, std::string_view tag, Vec3 scale) {
+    GameObject& o = w.CreateObject(name);
+    o.SetTag(std::string(tag));
+    o.SetLayer(w.Layer(Walls::WALL_LAYER));
+    o.transform().SetLocalScale(scale);
+    return o.AddComponent<engine::BoxCollider>(Vec2{1.0f, 1.0f});
+}
+
+GameObject& MakeBackground(World& w) {
+    GameObject& bg = w.CreateObject("Background");
+    bg.AddComponent<SpriteRenderer>(Shape::Rect, kFieldColor, Vec2{1.0f, 1.0f}, kOrderBackground);
+    // Unit-square children: the backdrop's scale (set at set-up) stretches them with it.
+    AddSprite(w, bg, "GlowTop", Shape::SoftCircle, kFieldGlowTop, {1.5f, 0.7f},
+              kOrderBackground + 1, {0.0f, 0.48f, 0.0f});
+    AddSprite(w, bg, "GlowBottom", Shape::SoftCircle, kFieldGlowBottom, {1.3f, 0.35f},
+              kOrderBackground + 1, {0.0f, -0.5f, 0.0f});
+    return bg;
+}
+
+// ---------------------------------------------------------------- bricks
+
+float RotationOf(CellType type) {
+    switch (type) {
+        case CellType::Triangle0:
+            return 0.0f;
+        case CellType::Triangle90:
+            return 90.0f;
+        case CellType::Triangle180:
+            return 180.0f;
+        case CellType::Triangle270:
+            return 270.0f;
+        case CellType::Square:
+            break;
+    }
+    return 0.0f;
+}
+
+Vec2 Rotated(Vec2 v, float degrees) {
+    const float r = degrees * engine::kDegToRad;
+    const float c = std::cos(r);
+    const float s = std::sin(r);
+    // Snap: the corners of a rotated unit square are whole halves.
+    auto snap = [](float x) { return std::round(x * 2.0f) / 2.0f; };
+    return {snap(v.x * c - v.y * s), snap(v.x * s + v.y * c)};
+}
+
+/// A brick of one shape in a unit cell (the generator scales it to 95 % of a grid cell).
+engine::Prefab BrickTemplate(CellType type) {
+    return [type](World& w) -> GameObject& {
+        const bool square = type == CellType::Square;
+        GameObject& root = w.CreateObject(square ? "Brick" : "Triangle");
+        root.SetTag(std::string(Constants::HITABLE_TAG));
+        root.SetLayer(w.Layer(kBrickLayer));
+        const float rot = RotationOf(type);
+        Vec3 labelAt{};
+        if (square) {
+            root.AddComponent<BoxCollider>(Vec2{1.0f, 1.0f});
+        } else {
+            // The drawn triangle covers the lower-left half of its square before rotation.
+            const std::array<Vec2, 3> base = {Vec2{-0.5f, -0.5f}, Vec2{0.5f, -0.5f},
+                                              Vec2{-0.5f, 0.5f}};
+            std::vector<Vec2> pts;
+            Vec2 centroid{};
+            for (Vec2 p : base) {
+                Vec2 r = Rotated(p, rot);
+                pts.push_back(r);
+                centroid += r / 3.0f;
+            }
+            root.AddComponent<engine::PolygonCollider>(std::move(pts));
+            labelAt = {centroid.x * 1.1f, centroid.y * 1.1f, 0.0f};
+        }
+        const Shape shape = square ? Shape::RoundedSquare : Shape::Triangle;
+        AddSprite(w, root, "Shadow", shape, Hex(0x05081C, 0.55f), {1.0f, 1.0f}, kOrderPieceShadow,
+                  {0.0f, -0.07f, 0.0f}, rot);
+        SpriteRenderer& body = AddSprite(w, root, "Sprite", shape, Palette().front(), {1.0f, 1.0f},
+                                         kOrderPiece, {}, rot);
+        if (square) {
+            // A soft sheen on the upper half; a child of the sprite, so it punches with it.
+            AddSprite(w, body.gameObject(), "Sheen", Shape::RoundedRect,
+                      Color{1.0f, 1.0f, 1.0f, 0.14f}, {0.82f, 0.34f}, kOrderPieceDetail,
+                      {0.0f, 0.24f, 0.0f});
+        }
+        GameObject& label = w.CreateObject("Number", &root);
+        label.transform().SetLocalPosition(labelAt);
+        auto& text = label.AddComponent<engine::TextLabel>("1", square ? 0.44f : 0.32f,
+                                                           Hex(0xFFFFFF), kOrderNumber);
+        text.bold = true;
+
+        Cell& cell = root.AddComponent<Cell>();
+        cell.spriteRenderer = &body;
+        cell.number = &text;
+        return root;
+    };
+}
+
+// ---------------------------------------------------------------- pick-ups
+
+GameObject& PickupRoot(World& w, const char* name, std::string_view tag) {
+    GameObject& root = w.CreateObject(name);
+    root.SetTag(std::string(tag));
+    root.SetLayer(w.Layer(kPowerUpLayer));
+    root.AddComponent<engine::CircleCollider>(0.3f).SetTrigger(true);
+    return root;
+}
+
+engine::Prefab AddBallTemplate() {
+    return [](World& w) -> GameObject& {
+        GameObject& root = PickupRoot(w, "AddBall", Constants::Ball_PICKABLE_TAG);
+        const Color green = Hex(0x5CF08A);
+        AddSprite(w, root, "Glow", Shape::SoftCircle, green.WithAlpha(0.35f), {0.95f, 0.95f},
+                  kOrderPieceShadow)
+            .additive = true;
+        SpriteRenderer& ring =
+            AddSprite(w, root, "Border", Shape::Ring, green, {0.62f, 0.62f}, kOrderPiece);
+        AddSprite(w, root, "Core", Shape::Circle, Hex(0xE9FFF0), {0.26f, 0.26f}, kOrderPieceDetail);
+        root.AddComponent<AddBall>().border = &ring.gameObject();
+        return root;
+    };
+}
+
+engine::Prefab AddCoinTemplate() {
+    return [](World& w) -> GameObject& {
+        GameObject& root = PickupRoot(w, "AddCoin", Constants::PICKABLE_TAG);
+        AddSprite(w, root, "Glow", Shape::SoftCircle, Hex(0xFFC83D, 0.35f), {0.9f, 0.9f},
+                  kOrderPieceShadow)
+            .additive = true;
+        AddSprite(w, root, "Shadow", Shape::Star, Hex(0x05081C, 0.5f), {0.6f, 0.6f},
+                  kOrderPieceShadow, {0.0f, -0.05f, 0.0f});
+        AddSprite(w, root, "Star", Shape::Star, Hex(0xFFD23F), {0.58f, 0.58f}, kOrderPiece);
+        AddSprite(w, root, "Shine", Shape::Star, Hex(0xFFF4C2), {0.26f, 0.26f}, kOrderPieceDetail);
+        root.AddComponent<AddCoin>();
+        return root;
+    };
+}
+
+// ---------------------------------------------------------------- line destroyers
+
+GameObject& Beam(World& w, GameObject& parent, const char* name, float rotation, Color c) {
+    GameObject& beam = w.CreateObject(name, &parent);
+    beam.transform().SetLocalRotation(rotation);
+    // Long enough to cross the whole board from any cell.
+    AddSprite(w, beam, "Glow", Shape::Beam, c.WithAlpha(0.55f), {24.0f, 0.9f}, kOrderBeam)
+        .additive = true;
+    AddSprite(w, beam, "Core", Shape::Beam, Color{1.0f, 1.0f, 1.0f, 0.95f}, {24.0f, 0.22f},
+              kOrderBeam + 1)
+        .additive = true;
+    beam.SetActive(false);  // lit only during a flash
+    return beam;
+}
+
+engine::Prefab DestroyerTemplate(bool horizontal, bool vertical) {
+    return [horizontal, vertical](World& w) -> GameObject& {
+        const char* name = horizontal && vertical ? "CrossDestroyer"
+                           : horizontal           ? "RowDestroyer"
+                                                  : "ColumnDestroyer";
+        GameObject& root = PickupRoot(w, name, Constants::DestroyerPower_TAG);
+        const Color beamColor = horizontal && vertical ? Hex(0xFF5CE1)
+                                : horizontal           ? Hex(0xFFB23D)
+                                                       : Hex(0x4DE1FF);
+        AddSprite(w, root, "Glow", Shape::SoftCircle, beamColor.WithAlpha(0.3f), {0.95f, 0.95f},
+                  kOrderPieceShadow)
+            .additive = true;
+        AddSprite(w, root, "Disc", Shape::Circle, Hex(0x1B2357), {0.58f, 0.58f}, kOrderPiece);
+        AddSprite(w, root, "Rim", Shape::Ring, beamColor, {0.62f, 0.62f}, kOrderPieceDetail);
+        Destroyer& d = root.AddComponent<Destroyer>();
+        d.isHorizontal = horizontal;
+        d.isVertical = vertical;
+        if (horizontal) {
+            AddSprite(w, root, "GlyphRow", Shape::Capsule, Hex(0xFFFFFF), {0.42f, 0.1f},
+                      kOrderPieceDetail + 1);
+            d.line.push_back(&Beam(w, root, "RowBeam", 0.0f, beamColor));
+        }
+        if (vertical) {
+            AddSprite(w, root, "GlyphColumn", Shape::Capsule, Hex(0xFFFFFF), {0.42f, 0.1f},
+                      kOrderPieceDetail + 1, {}, 90.0f);
+            d.line.push_back(&Beam(w, root, "ColumnBeam", 90.0f, beamColor));
+        }
+        return root;
+    };
+}
+
+// ---------------------------------------------------------------- burst
+
+engine::Prefab BurstTemplate() {
+    return [](World& w) -> GameObject& {
+        GameObject& root = w.CreateObject("Burst");
+        SpriteRenderer& flash = AddSprite(w, root, "Flash", Shape::SoftCircle, Hex(0xFFF1C9, 0.8f),
+                                          {0.9f, 0.9f}, kOrderBurst);
+        flash.additive = true;
+        BurstEmitter& e = root.AddComponent<BurstEmitter>();
+        e.flash = &flash;
+        constexpr std::array<unsigned, 3> colours = {0xFFF3C4, 0xFFD23F, 0x7FE8FF};
+        for (int i = 0; i < 12; ++i) {
+            const float size = i % 3 == 0 ? 0.13f : 0.09f;
+            SpriteRenderer& s =
+                AddSprite(w, root, "Shard", i % 2 == 0 ? Shape::RoundedSquare : Shape::Circle,
+                          Hex(colours[static_cast<std::size_t>(i) % colours.size()]), {size, size},
+                          kOrderBurst + 1);
+            e.shards.push_back(&s);
+        }
+        root.AddComponent<ParticleScript>();
+        return root;
+    };
+}
+
+}  // namespace
+
+void BuildBoard(World& world, PlayScene& s) {
+    world.Layer(Walls::WALL_LAYER);
+    world.Layer(kBrickLayer);
+    world.Layer(kPowerUpLayer);
+    world.SetLayerCollision(kBrickLayer, kBrickLayer, false);
+    world.SetLayerCollision(kBrickLayer, kPowerUpLayer, false);
+    world.SetLayerCollision(kPowerUpLayer, kPowerUpLayer, false);
+    world.SetLayerCollision(kBrickLayer, Walls::WALL_LAYER, false);
+
+    GameObject& o = world.CreateObject("GameManager");
+    GameManager& gm = o.AddComponent<GameManager>();
+    s.gameManager = &gm;
+    s.gameManagerObject = &o;
+
+    // Tuning: the game's starting values.
+    gm.speed = 15.0f;
+    gm.spawnFrequency = 0.06f;
+    gm.numberOfColumn = 7;
+    gm.nTurnToUpgradeMaxCellCount = 1;
+    gm.upgradeMaxCellCount = 2;
+    gm.nTurnToUpgradeMinCellCount = 4;
+    gm.upgradeMinCellCount = 1;
+    gm.cellColors = Palette();
+    gm.colorStep = 10;
+    gm.numberOfPlayToShowInterstitial = 3;
+    gm.brickProbability = 0.3f;
+    gm.powerUpProbability = 0.1f;
+    gm.emptyProbabilty = 0.2f;
+    gm.addBallProbability = 0.75f;
+    gm.adsGameId = "plinkstone-local";
+
+    // Squares are the common brick; the four triangles turn bounces.
+    gm.brickTemplates = {BrickTemplate(CellType::Square), BrickTemplate(CellType::Triangle0),
+                         BrickTemplate(CellType::Triangle90), BrickTemplate(CellType::Triangle180),
+                         BrickTemplate(CellType::Triangle270)};
+    gm.brickProbabilities = {0.6f, 0.1f, 0.1f, 0.1f, 0.1f};
+    gm.addBallTemplate = AddBallTemplate();
+    gm.addCoinTemplate = AddCoinTemplate();
+    gm.rowDestoyerTemplate = DestroyerTemplate(true, false);
+    gm.columnDestoyerTemplate = DestroyerTemplate(false, true);
+    gm.row_col_DestoyerTemplate = DestroyerTemplate(true, true);
+    gm.particleTemplate = BurstTemplate();
+    gm.particlesParent = &world.CreateObject("Particles");
+
+    // Walls: placed and sized at set-up; their thickness comes from their scale.
+    const engine::Rect view = world.camera().WorldRect();
+    gm.leftWall = &MakeWall(world, "LeftWall", Walls::WALL_TAG, {kSideWallThickness, 1.0f, 1.0f});
+    gm.rightWall = &MakeWall(world, "RightWall", Walls::WALL_TAG, {kSideWallThickness, 1.0f, 1.0f});
+    gm.topWall = &MakeWall(world, "TopWall", Walls::WALL_TAG, {1.0f, kCeilingThickness, 1.0f});
+    gm.bottomWall =
+        &MakeWall(world, "BottomWall", Constants::FLOOR_TAG, {1.0f, kFloorThickness, 1.0f});
+    // Hairlines along the ceiling and the floor (sprites are in the walls' unit space).
+    AddSprite(world, gm.topWall->gameObject(), "Line", Shape::Rect, kCeilingColor,
+              {view.width, 1.0f}, kOrderWallLine);
+    AddSprite(world, gm.bottomWall->gameObject(), "Line", Shape::Rect, kFloorColor,
+              {view.width, 1.5f}, kOrderWallLine);
+    gm.background = &MakeBackground(world);
+}
 
 }  // namespace scene

@@ -1,0 +1,87 @@
+// Row generation: one new row at grid row 0 per turn change. The draw order (per column:
+// the kind, then the object's own draws) is fixed so a seeded generator repeats a row.
+#include <string>
+
+#include "board/add_ball.h"
+#include "board/add_coin.h"
+#include "board/cell.h"
+#include "board/destroyer.h"
+#include "engine/random.h"
+#include "match/game_manager.h"
+
+namespace Ferrowind::Glimra {
+
+void GameManager::CreateLine() {
+    for (int i = 0; i < numberOfColumn; ++i) {
+        const float r = engine::Rng().Range(0.0f, maxSpawnProbability);
+        if (r < brickProbability) {
+            CreateBrick(i, 0);
+        } else if (r < brickProbability + powerUpProbability) {
+            CreatePowerUp(i, 0);
+        }
+    }
+}
+
+void GameManager::CreateBrick(int x, int y) {
+    const float r = engine::Rng().Range(0.0f, maxCellProbability);
+    int chosen = -1;
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < brickTemplates.size() && i < brickProbabilities.size(); ++i) {
+        sum += brickProbabilities[i];
+        if (sum > r) {
+            chosen = static_cast<int>(i);
+            break;
+        }
+    }
+    // A draw at the very total matches no running sum: it belongs to the last template
+    // that can be drawn at all.
+    for (std::size_t i = brickProbabilities.size(); chosen < 0 && i-- > 0;) {
+        if (brickProbabilities[i] > 0.0f && i < brickTemplates.size()) chosen = static_cast<int>(i);
+    }
+    if (chosen < 0) return;  // set-up refuses such tables
+
+    engine::GameObject& o =
+        world().Instantiate(brickTemplates[static_cast<std::size_t>(chosen)], gridContainer);
+    o.SetName(o.name() + "_" + std::to_string(x));
+    o.transform().SetLocalScale(o.transform().localScale() * (stepX * 0.95f));
+    o.transform().SetLocalPosition(GetPositionFromModel(x, y));
+    Cell* cell = o.GetComponent<Cell>();
+    if (cell) cell->OnDestroyedByBall.Add(this, &GameManager::Cell_OnDestroyedByBall);
+    cells.emplace_back(o);
+    // engine::Random yields the lower end of an empty or inverted range.
+    const int n = engine::Rng().Range(currentMinCellCount, 2 * currentMaxCellCount + 1);
+    if (cell) {
+        cell->_count = n;
+        cell->SetCount(n);
+        cell->SetColors(cellColors, colorStep);
+    }
+}
+
+void GameManager::CreatePowerUp(int x, int y) {
+    const float v = engine::Rng().Range(0.0f, 1.0f);
+    engine::GameObject* o = nullptr;
+    if (v < addBallProbability || nTurn <= 4) {
+        const int k = engine::Rng().Range(0, 3);
+        if (k <= 1) {
+            o = &world().Instantiate(addBallTemplate, gridContainer);
+            if (auto* p = o->GetComponent<AddBall>())
+                p->OnCollision.Add(this, &GameManager::AddBall_OnCollision);
+        } else {
+            o = &world().Instantiate(addCoinTemplate, gridContainer);
+            if (auto* p = o->GetComponent<AddCoin>())
+                p->OnCollision.Add(this, &GameManager::AddCoin_OnCollision);
+        }
+    } else {
+        const int k = engine::Rng().Range(0, 3);
+        const engine::Prefab& t = k == 0   ? rowDestoyerTemplate
+                                  : k == 1 ? columnDestoyerTemplate
+                                           : row_col_DestoyerTemplate;
+        o = &world().Instantiate(t, gridContainer);
+        if (auto* d = o->GetComponent<Destroyer>()) AddDestroyer(d);
+    }
+    o->transform().SetLocalPosition(GetPositionFromModel(x, y));
+    o->transform().SetLocalScale(o->transform().localScale() * stepX);
+    cells.emplace_back(*o);
+}
+
+}  // namespace Ferrowind::Glimra
