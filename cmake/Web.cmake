@@ -15,6 +15,8 @@ target_link_options(plinkstone PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -lidbfs.js
+  # The page and its browser test call into the game (engine/platform/web_page.cpp).
+  -sEXPORTED_RUNTIME_METHODS=ccall
   "SHELL:--pre-js ${web_dir}/persist.js"
   "SHELL:--shell-file ${web_dir}/shell.html"
   # Debian's HTML minifier crashes; the page is small anyway.

@@ -16,3 +16,5 @@ target_link_libraries(plinkstone_deps INTERFACE
 # Every object must be built with exception support or a throw through it aborts; this file is
 # read before any target exists, so the directory-wide option reaches all of them.
 add_compile_options(-fwasm-exceptions)
+# Its libc++ has only <experimental/coroutine>, which engine/coro.h maps into std on purpose.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

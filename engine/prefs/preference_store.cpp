@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/platform/web_persist.h"
 #include "engine/prefs/store_file.h"
 
 namespace engine {
@@ -74,6 +75,8 @@ void PreferenceStore::Flush() {
     }
     for (auto& [key, entry] : entries_) entry.dirty = false;
     flushFailureReported_ = false;
+    // In the browser the file is in memory until copied to IndexedDB; a no-op elsewhere.
+    platform::WebPersistSync();
 }
 
 void PreferenceStore::ReportFlushFailure(const char* what) {

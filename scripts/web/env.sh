@@ -2,8 +2,4 @@
 # This machine's node may not search Debian's node modules, which emscripten's tools need (acorn).
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 # The libraries' prefix lives outside the clone so fresh clones (CI) reuse it.
-if [ -z "${PLINKSTONE_WEB_CACHE:-}" ]; then
-  if [ "$(id -u)" -eq 0 ]; then PLINKSTONE_WEB_CACHE=/var/cache/plinkstone-web
-  else PLINKSTONE_WEB_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/plinkstone-web"; fi
-fi
-export PLINKSTONE_WEB_CACHE
+export PLINKSTONE_WEB_CACHE="${PLINKSTONE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/plinkstone-web}"

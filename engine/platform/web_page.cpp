@@ -1,0 +1,55 @@
+#include "engine/platform/web_page.h"
+
+#ifdef __EMSCRIPTEN__
+#include <SDL.h>
+#include <emscripten.h>
+
+#include "engine/prefs/preference_store.h"
+
+namespace {
+// What SDL has delivered: finger downs, finger ups, back keys (Escape or a device's back
+// button), mouse button downs from a real mouse (not those SDL makes up from touches).
+int counts[4] = {0, 0, 0, 0};
+
+int CountEvents(void*, SDL_Event* event) {
+    if (event->type == SDL_FINGERDOWN) ++counts[0];
+    if (event->type == SDL_FINGERUP) ++counts[1];
+    if (event->type == SDL_KEYDOWN && !event->key.repeat &&
+        (event->key.keysym.sym == SDLK_ESCAPE || event->key.keysym.sym == SDLK_AC_BACK)) {
+        ++counts[2];
+    }
+    if (event->type == SDL_MOUSEBUTTONDOWN && event->button.which != SDL_TOUCH_MOUSEID) ++counts[3];
+    return 1;
+}
+}  // namespace
+
+// Called by the page (Module._plinkstone_*). A browser may never let the game run again after
+// the page hides, so that is when unsaved values are written.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void plinkstone_flush_prefs() { engine::Prefs().Flush(); }
+
+EMSCRIPTEN_KEEPALIVE int plinkstone_event_count(int kind) {
+    return kind >= 0 && kind < 4 ? counts[kind] : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int plinkstone_pref(const char* key, int fallback) {
+    return engine::Prefs().GetInt(key, fallback);
+}
+
+/// Like the game's own writes: durable only after the next flush.
+EMSCRIPTEN_KEEPALIVE void plinkstone_set_pref(const char* key, int value) { engine::Prefs().SetInt(key, value); }
+}
+
+namespace engine::platform {
+void WebPageAttach() {
+    SDL_AddEventWatch(CountEvents, nullptr);
+    EM_ASM({
+        if (Module.plinkstonePage) Module.plinkstonePage.attached();
+    });
+}
+}  // namespace engine::platform
+#else
+namespace engine::platform {
+void WebPageAttach() {}
+}  // namespace engine::platform
+#endif
