@@ -176,9 +176,6 @@ private:
     void CreatePowerUp(int x, int y);
     /// Stops set-up (setUpFailed, setUpError, a line on stderr) on unusable brick tables.
     bool CheckBrickTables();
-    /// Lets the continue countdown's time-up decline the offer (once per controller).
-    void WireContinueTimeUp();
-    bool continueTimeUpWired_ = false;
 };
 
 }  // namespace Ferrowind::Glimra

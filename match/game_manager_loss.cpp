@@ -6,7 +6,6 @@
 #include "match/game_manager.h"
 #include "match/saved_keys.h"
 #include "match/utils.h"
-#include "screens/continue.h"
 #include "screens/ui_manager.h"
 #include "services/google_play_script.h"
 #include "services/gpgs_ids.h"
@@ -139,16 +138,6 @@ void GameManager::ShowAds() {
     if (c >= numberOfPlayToShowInterstitial) c = 0;
     prefs.SetInt(SavedKeys::GAMEOVER_COUNT, c);
     prefs.Flush();
-}
-
-void GameManager::WireContinueTimeUp() {
-    if (continueTimeUpWired_ || uiManager == nullptr || uiManager->continueMenu == nullptr) return;
-    auto* countdown = uiManager->continueMenu->GetComponentInChildren<Continue>();
-    if (countdown == nullptr) return;
-    // Without a listener the offer would wait forever: time running out declines it, as
-    // the decline button does.
-    countdown->TimeUp.Add(uiManager, &UIManager::OnBackClickedContinue);
-    continueTimeUpWired_ = true;
 }
 
 }  // namespace Ferrowind::Glimra

@@ -1,0 +1,118 @@
+#pragma once
+// The play scene with a few match-level helpers: clicks on the screens' buttons where a
+// player would tap, the launcher's readiness, and the board's rows.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/platform/platform.h"
+#include "engine/ui/ui_system.h"
+#include "launcher/input_manager.h"
+#include "launcher/player.h"
+#include "match/game_manager.h"
+#include "screens/ui_manager.h"
+#include "services/ad_service.h"
+#include "services/local_game_services.h"
+#include "tests/support/play_scene_fixture.h"
+
+namespace matchtest {
+
+class MatchTest : public scenetest::PlaySceneTest {
+public:
+    explicit MatchTest(std::uint64_t seed = 7) : PlaySceneTest(seed) {}
+
+    // Each test gets its own data folder, so the local game services start empty.
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "plinkstone-match-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dataDir = tmpl;
+        engine::platform::Hooks hooks;
+        hooks.dataFolder = dataDir + "/";
+        engine::platform::Install(hooks);
+        services::LocalGameServices::Instance().Shutdown();
+        services::AdService::Instance().ResetForTests();
+        PlaySceneTest::SetUp();
+    }
+    void TearDown() override {
+        PlaySceneTest::TearDown();
+        services::LocalGameServices::Instance().Shutdown();
+        engine::platform::Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+
+    Ferrowind::Glimra::GameManager& gm() { return *scene.gameManager; }
+    UIManager& ui() { return *scene.uiManager; }
+    Ferrowind::Glimra::Player& player() { return *scene.player; }
+
+    /// A tap on the button: press inside it, release there in the next frame.
+    void Click(engine::UIButton* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isActiveAndEnabled()) << button->gameObject().name();
+        const engine::Rect r = button->CanvasRect();
+        const engine::Vec2 p{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        world.input().QueuePress(p);
+        Frames(1);
+        world.input().QueueRelease(p);
+        Frames(1);
+    }
+    void BackKey() {
+        world.input().QueueBackKey();
+        Frames(1);
+    }
+
+    static bool Shown(const engine::GameObject* screen) {
+        return screen != nullptr && screen->activeInHierarchy();
+    }
+
+    /// The launcher waits for a shot (it listens for the release only then).
+    static bool Armed() { return Ferrowind::Glimra::InputManager::OnSwipeEnded.HasHandlers(); }
+
+    void Play() { Click(ui().buttons.play); }
+    /// Play, then wait for the first turn's launcher to be ready.
+    void PlayUntilArmed() {
+        Play();
+        ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
+    }
+
+    /// Board objects that still exist, in list order.
+    std::string dataDir;
+
+    std::vector<engine::GameObject*> Board() {
+        std::vector<engine::GameObject*> out;
+        for (const auto& r : gm().cells) {
+            if (auto* o = r.get()) out.push_back(o);
+        }
+        return out;
+    }
+    /// A brick on the board (an object tagged "Hitable"), or null.
+    engine::GameObject* AnyBrick() {
+        for (auto* o : Board()) {
+            if (o->CompareTag("Hitable")) return o;
+        }
+        return nullptr;
+    }
+    engine::Collider* ColliderOf(engine::GameObject* o) {
+        if (o == nullptr) return nullptr;
+        if (auto* c = o->GetComponentInChildren<engine::Collider>()) return c;
+        return nullptr;
+    }
+    /// A brick reaching the launcher, as the launcher reports it.
+    void LoseWithBrick() {
+        engine::GameObject* brick = AnyBrick();
+        ASSERT_NE(brick, nullptr);
+        player().Lose.Raise(ColliderOf(brick));
+    }
+
+    /// Fills the board with `rows` rows, as `rows` turn changes would, without playing.
+    void AddRows(int rows) {
+        for (int i = 0; i < rows; ++i) {
+            gm().CreateLine();
+            gm().MoveGrid();
+            Seconds(0.6f);
+        }
+    }
+};
+
+}  // namespace matchtest
