@@ -59,7 +59,7 @@ constexpr Color kFloorColor = Hex(0x43D9FF, 0.55f);
 // new row and a ball resting on the launcher's line does not touch the floor.
 constexpr float kSideWallThickness = 0.04f;
 constexpr float kCeilingThickness = 0.04f;
-constexpr float kFloorThickness = 0.02f;
+constexpr float kFloorThickness = 0.01f;
 
 /// Brick colours by number bands, lowest numbers first (ten numbers a band).
 const std::vector<Color>& Palette() {
@@ -307,6 +307,7 @@ void BuildBoard(World& world, PlayScene& s) {
     GameManager& gm = o.AddComponent<GameManager>();
     s.gameManager = &gm;
     s.gameManagerObject = &o;
+    gm.uiManager = s.uiManager;  // the screens are built before the board
 
     // Tuning: the game's starting values.
     gm.speed = 15.0f;
@@ -349,7 +350,7 @@ void BuildBoard(World& world, PlayScene& s) {
     AddSprite(world, gm.topWall->gameObject(), "Line", Shape::Rect, kCeilingColor,
               {view.width, 1.0f}, kOrderWallLine);
     AddSprite(world, gm.bottomWall->gameObject(), "Line", Shape::Rect, kFloorColor,
-              {view.width, 1.5f}, kOrderWallLine);
+              {view.width, 3.0f}, kOrderWallLine);
     gm.background = &MakeBackground(world);
 }
 
