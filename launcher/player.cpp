@@ -9,6 +9,7 @@
 #include "launcher/input_manager.h"
 #include "match/constants.h"
 #include "match/game_manager.h"
+#include "screens/ui_manager.h"
 
 namespace Ferrowind::Glimra {
 
@@ -20,9 +21,23 @@ constexpr int kHiddenLeadingDots = 3; // the dots under the launcher stay invisi
 constexpr int kMaxReflections = 32;
 }  // namespace
 
+namespace {
+template <class E, class M>
+void RemoveEvery(E& event, Player* player, M method) {
+    for (std::size_t before = event.Count() + 1; event.Count() < before;) {
+        before = event.Count();
+        event.Remove(player, method);
+    }
+}
+}  // namespace
+
 Player::~Player() {
-    // The swipe events are class-wide and outlive the scene; never leave this behind on them.
-    while (subscriptions_ > 0) UnsubscribeToInputManager();
+    // Class-wide events outlive the scene (a world torn down without notifications, the next
+    // match's scene): never leave this launcher behind on them.
+    RemoveEvery(InputManager::OnSwipeStarted, this, &Player::StartFiring);
+    RemoveEvery(InputManager::OnSwipe, this, &Player::Fire);
+    RemoveEvery(InputManager::OnSwipeEnded, this, &Player::EndFiring);
+    RemoveEvery(UIManager::ChangeBallColor, this, &Player::ChangeballColor);
 }
 
 engine::Color Player::CurrentColor() const {
@@ -115,14 +130,12 @@ void Player::SubscribeToInputManager() {
     InputManager::OnSwipeStarted.Add(this, &Player::StartFiring);
     InputManager::OnSwipe.Add(this, &Player::Fire);
     InputManager::OnSwipeEnded.Add(this, &Player::EndFiring);
-    ++subscriptions_;
 }
 
 void Player::UnsubscribeToInputManager() {
     InputManager::OnSwipeStarted.Remove(this, &Player::StartFiring);
     InputManager::OnSwipe.Remove(this, &Player::Fire);
     InputManager::OnSwipeEnded.Remove(this, &Player::EndFiring);
-    if (subscriptions_ > 0) --subscriptions_;
 }
 
 void Player::OnDisable() { UnsubscribeToInputManager(); }
@@ -333,19 +346,15 @@ void Player::DrawSubPath(int start, int end, int& index) {
     const float length = (b - a).Length();
     // Nearest integer, halves to the even neighbour (the default rounding mode).
     const int k = dotGap > 0.0f ? static_cast<int>(std::nearbyint(length / dotGap)) : 0;
-    const float step = 1.0f / static_cast<float>(k);
     if (spike) spike->SetActive(true);
-    // t runs in single precision on purpose: for some k it ends just short of 1 and the
-    // segment gets one dot more.
-    for (float t = 0.0f; t < 1.0f; t += step) {
-        if (index <= kDotsDrawn - 1 && index < static_cast<int>(trajectoryDots.size())) {
-            engine::GameObject* dot = trajectoryDots[static_cast<std::size_t>(index)];
-            const engine::Vec2 p = a + (b - a) * t;
-            dot->transform().SetPosition({p.x, p.y, 0.0f});
-            dot->SetActive(true);
-            index += 1;
-        }
-    }
+    ForEachDotOnSegment(k, [&](float t) {
+        if (index > kDotsDrawn - 1 || index >= static_cast<int>(trajectoryDots.size())) return;
+        engine::GameObject* dot = trajectoryDots[static_cast<std::size_t>(index)];
+        const engine::Vec2 p = a + (b - a) * t;
+        dot->transform().SetPosition({p.x, p.y, 0.0f});
+        dot->SetActive(true);
+        index += 1;
+    });
 }
 
 }  // namespace Ferrowind::Glimra

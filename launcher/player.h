@@ -72,6 +72,15 @@ public:
     void Fire(engine::Vec3 movement);
     void EndFiring(engine::Vec3 movement);
 
+    /// The dots of one preview segment of k gaps: `place(t)` for t = 0, 1/k, 2/k ... while
+    /// t < 1, summed in single precision, so for some k (12, 19, 23 ...) t ends just short of
+    /// 1 and the segment gets k + 1 dots. k = 0 gives the start point only.
+    template <class F>
+    static void ForEachDotOnSegment(int k, F&& place) {
+        const float step = 1.0f / static_cast<float>(k);
+        for (float t = 0.0f; t < 1.0f; t += step) place(t);
+    }
+
     void OnBallHitWall(Ball* ball);
     void SetNRemainingBalls(int count);
     void DisplayNRemainingBalls(bool isShown);
@@ -93,7 +102,6 @@ private:
     /// The launcher's own sprite (and its glow), hidden while a volley is in the air.
     void ShowLauncher(bool isShown);
 
-    int subscriptions_ = 0;  // swipe registrations held, dropped on destruction
     int reflections_ = 0;    // reflections followed by the current preview
 };
 
