@@ -10,6 +10,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_players.h"
 #include "scene/play_scene.h"
+#include "scene/ui_style.h"
 
 namespace scene {
 
@@ -36,8 +37,105 @@ void BuildAudio(engine::World& world, PlayScene&, const SceneOptions& options) {
     sm.bgAudioClips = {clips.game};
 }
 
-AudioButtons BuildAudioButtons(engine::World&, engine::GameObject&, engine::Rect, engine::Rect) {
-    return {};  // stand-in: the buttons follow
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Rect;
+using engine::World;
+using engine::render::Shape;
+
+constexpr float kDisc = 150.0f;
+
+/// A speaker: a box and a cone (drawn as a rotated triangle), centred in a `size` square.
+void Speaker(World& w, GameObject& icon, float size, Color c) {
+    const float cx = size * 0.5f;
+    const float cy = size * 0.5f;
+    ui::MakeImage(w, icon, "Box", Rect{cx - 38, cy - 14, 22, 28}, Shape::RoundedRect, c);
+    auto& cone = ui::MakeImage(w, icon, "Cone", Rect{cx - 40, cy - 26, 52, 52}, Shape::Triangle, c);
+    cone.rotation = 315.0f;  // the right angle points left: the cone opens to the right
+}
+
+/// A quaver: a round head, a stem and a flag.
+void Note(World& w, GameObject& icon, float size, Color c) {
+    const float cx = size * 0.5f;
+    const float cy = size * 0.5f;
+    ui::MakeImage(w, icon, "Head", Rect{cx - 28, cy + 6, 32, 26}, Shape::Circle, c);
+    ui::MakeImage(w, icon, "Stem", Rect{cx - 2, cy - 36, 8, 62}, Shape::Rect, c);
+    ui::MakeImage(w, icon, "Flag", Rect{cx + 2, cy - 36, 26, 16}, Shape::RoundedRect, c);
+}
+
+/// The "off" cross-out: a bar across the icon.
+void Slash(World& w, GameObject& icon, float size, Color c) {
+    auto& bar = ui::MakeImage(w, icon, "Slash", Rect{size * 0.5f - 50, size * 0.5f - 5, 100, 10},
+                              Shape::RoundedRect, c);
+    bar.rotation = 45.0f;
+}
+
+struct SwitchParts {
+    engine::UIButton* button = nullptr;
+    engine::UIImage* face = nullptr;
+    GameObject* on = nullptr;
+    GameObject* off = nullptr;
+    GameObject* object = nullptr;
+};
+
+SwitchParts BuildSwitch(World& w, GameObject& parent, Rect r, const char* name, const char* caption, bool music) {
+    SwitchParts p;
+    GameObject& holder = w.CreateObject(std::string(name) + "Switch", &parent);
+    holder.AddComponent<engine::UIElement>(r);
+    ui::Button b = ui::MakeButton(w, holder, std::string(name) + "Button", Rect{(r.width - kDisc) * 0.5f, 0, kDisc, kDisc},
+                                  "", ui::kQuiet, ui::kFontButton, Shape::Circle);
+    // The switch's own plate, inside the face (the button's look owns the face colour).
+    p.face = &ui::MakeImage(w, *b.content, "Plate", Rect{10, 10, kDisc - 20, kDisc - 20}, Shape::Circle,
+                            ui::kPrimary);
+    for (int state = 0; state < 2; ++state) {
+        GameObject& icon = w.CreateObject(state == 0 ? "On" : "Off", b.content);
+        icon.AddComponent<engine::UIElement>(Rect{0, 0, kDisc, kDisc});
+        if (music) {
+            Note(w, icon, kDisc, ui::kText);
+        } else {
+            Speaker(w, icon, kDisc, ui::kText);
+            if (state == 0) {
+                ui::MakeImage(w, icon, "Wave", Rect{kDisc * 0.5f + 2, kDisc * 0.5f - 22, 44, 44}, Shape::Ring,
+                              ui::kText.WithAlpha(0.85f));
+            }
+        }
+        if (state == 1) Slash(w, icon, kDisc, engine::Hex(0xff6b8b));
+        (state == 0 ? p.on : p.off) = &icon;
+    }
+    ui::MakeText(w, holder, "Caption", Rect{0, kDisc + 20, r.width, 50}, caption, ui::kFontBody, ui::kTextDim);
+    p.button = b.button;
+    p.object = b.object;
+    return p;
+}
+
+}  // namespace
+
+AudioButtons BuildAudioButtons(World& world, GameObject& parent, Rect soundRect, Rect musicRect) {
+    AudioButtons out;
+    SwitchParts sound = BuildSwitch(world, parent, soundRect, "Sound", "Sound", false);
+    SwitchParts music = BuildSwitch(world, parent, musicRect, "Music", "Music", true);
+    // Filled while their objects are off, so they wake (and read the switches) complete.
+    sound.object->SetActive(false);
+    auto& sb = sound.object->AddComponent<SoundButton>();
+    sb.btn = sound.button;
+    sb.btnImage = sound.face;
+    sb.onSoundSprite = sound.on;
+    sb.offSoundSprite = sound.off;
+    sound.object->SetActive(true);
+    music.object->SetActive(false);
+    auto& mb = music.object->AddComponent<MusicButton>();
+    mb.btn = music.button;
+    mb.btnImage = music.face;
+    mb.onMusicSprite = music.on;
+    mb.offMusicSprite = music.off;
+    music.object->SetActive(true);
+    out.sound = &sb;
+    out.music = &mb;
+    out.soundButton = sound.button;
+    out.musicButton = music.button;
+    return out;
 }
 
 }  // namespace scene

@@ -1,8 +1,77 @@
 #include "screens/share_screen_shot.h"
 
-// Stand-in bodies; the share routine follows.
-void ShareScreenShot::ShareScreen() {}
-std::string ShareScreenShot::ShareText(int, const std::string&) { return {}; }
-std::string ShareScreenShot::FileName(const std::tm&) { return {}; }
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "audio/sound_manager.h"
+#include "engine/platform/platform.h"
+#include "match/utils.h"
+#include "services/store_links.h"
+
+namespace {
+std::tm LocalNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+}  // namespace
+
 void ShareScreenShot::Start() { shareSheet = std::make_unique<services::ShareSheet>(); }
-engine::Routine ShareScreenShot::TakeScrrenShot() { co_return; }
+
+std::string ShareScreenShot::ShareText(int bestScore, const std::string& storeLink) {
+    const char* nl = "\n";  // the device's line separator
+    std::string text = "Plinkstone";
+    text += nl;
+    text += "My Best Score is " + std::to_string(bestScore);
+    text += nl;
+    text += "Can you Beat my score??";
+    text += nl;
+    text += "Get Plinkstone: ";
+    text += nl;
+    text += storeLink;
+    return text;
+}
+
+std::string ShareScreenShot::FileName(const std::tm& local) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d-%02d%02d%02d.png", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return buf;
+}
+
+void ShareScreenShot::ShareScreen() {
+    if (auto* sm = Ferrowind::Glimra::SoundManager::instance) sm->PlaySfxMusic("button");
+    if (isProcessing) return;
+    StartRoutine(TakeScrrenShot());
+}
+
+engine::Routine ShareScreenShot::TakeScrrenShot() {
+    isProcessing = true;
+    co_await engine::EndOfFrame{};
+
+    const std::string text =
+        ShareText(Ferrowind::Glimra::Utils::GetBestScore(), services::StoreLinks::Current().StorePageLink());
+    if (!shareSheet) shareSheet = std::make_unique<services::ShareSheet>();
+    shareSheet->SetTitle("Plinkstone");
+    shareSheet->SetText(text);
+
+    // Any step that fails ends this share, and the button works again for the next one.
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!engine::platform::CaptureFrameRGB(pixels, width, height)) {
+        isProcessing = false;
+        co_return;
+    }
+    const std::string path = engine::platform::DataFolder() + FileName(clock ? clock() : LocalNow());
+    if (!engine::platform::WritePNG(path, pixels, width, height)) {
+        isProcessing = false;
+        co_return;
+    }
+    lastPath_ = path;
+    shareSheet->AddFile(path);
+    shareSheet->Share();
+    isProcessing = false;
+}

@@ -29,6 +29,8 @@ public:
 
 protected:
     void Start() override;
+    /// A share cut short by the button's screen going away must not block the next one.
+    void OnDisable() override { isProcessing = false; }
 
 private:
     engine::Routine TakeScrrenShot();

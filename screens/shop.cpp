@@ -1,11 +1,101 @@
 #include "screens/shop.h"
 
-// Stand-in bodies; the shop's rules follow.
-void Shop::BuyBall(std::int32_t) {}
-void Shop::UpdateCoins() {}
+#include <string>
+
+#include "audio/sound_manager.h"
+#include "engine/prefs/preference_store.h"
+#include "match/game_manager.h"
+#include "match/saved_keys.h"
+#include "match/utils.h"
+#include "screens/ball_product.h"
+#include "screens/toast.h"
+#include "screens/ui_manager.h"
+
+using Ferrowind::Glimra::GameManager;
+using Ferrowind::Glimra::SoundManager;
+using Ferrowind::Glimra::Utils;
+namespace SavedKeys = Ferrowind::Glimra::SavedKeys;
+
+namespace {
+void PlayClick() {
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySfxMusic("button");
+}
+void ShowToast(const char* text, float seconds) {
+    if (Toast::instance != nullptr) Toast::instance->ShowMessage(text, seconds);
+}
+void WriteNumber(engine::UIText* text, int value) {
+    if (text != nullptr) text->text = std::to_string(value);
+}
+}  // namespace
+
 Shop::~Shop() {
     if (instance == this) instance = nullptr;
 }
-void Shop::OnEnable() {}
-void Shop::Start() {}
-void Shop::ShowCount() {}
+
+void Shop::OnEnable() {
+    availableAmount = Utils::GetCoins();
+    ShowCount();
+}
+
+void Shop::Start() {
+    engine::PreferenceStore& prefs = engine::Prefs();
+    const std::string first = SavedKeys::BallUnlockedKey(0);
+    if (!prefs.HasKey(first)) prefs.SetInt(first, 1);  // the first colour is always owned
+    if (instance == nullptr) instance = this;
+
+    const int selected = prefs.GetInt(SavedKeys::SELECTED_INDEX, SavedKeys::SELECTED_INDEX_DEFAULT);
+    if (selected >= 0 && static_cast<std::size_t>(selected) < ballProducts.size() &&
+        ballProducts[static_cast<std::size_t>(selected)] != nullptr) {
+        ballProducts[static_cast<std::size_t>(selected)]->ShowSelected(true);
+    }
+    for (std::size_t i = 0; i < ballProducts.size(); ++i) {
+        if (ballProducts[i] == nullptr || i >= colors.size()) continue;
+        const bool unlocked = prefs.GetInt(SavedKeys::BallUnlockedKey(static_cast<int>(i)), 0) == 1;
+        ballProducts[i]->Set(!unlocked, colors[i]);
+    }
+}
+
+void Shop::BuyBall(std::int32_t index) {
+    PlayClick();
+    // The entries' controls pass their own index; anything else is not an entry.
+    if (index < 0 || static_cast<std::size_t>(index) >= ballProducts.size() ||
+        static_cast<std::size_t>(index) >= colors.size() ||
+        ballProducts[static_cast<std::size_t>(index)] == nullptr) {
+        return;
+    }
+    BallProduct& product = *ballProducts[static_cast<std::size_t>(index)];
+    engine::PreferenceStore& prefs = engine::Prefs();
+    if (!product.isLocked) {
+        prefs.SetInt(SavedKeys::SELECTED_INDEX, index);
+        prefs.Flush();
+        GameManager::colorIndex = index;
+        UIManager::OnChangeBallColor();
+        return;
+    }
+    if (availableAmount < cost) {
+        ShowToast("You don't have enought stars!", 2.0f);
+        return;
+    }
+    product.Set(false, colors[static_cast<std::size_t>(index)]);
+    Utils::AddCoins(-cost);
+    availableAmount -= cost;
+    GameManager::colorIndex = index;
+    ShowCount();
+    ShowToast("Congrats! Ball is unlocked", 2.0f);
+    prefs.SetInt(SavedKeys::BallUnlockedKey(index), 1);
+    prefs.SetInt(SavedKeys::SELECTED_INDEX, index);
+    // The stars were spent (and flushed) above; the colour they bought must last as well.
+    prefs.Flush();
+    UIManager::OnUpdateHudCoins(Utils::GetCoins());
+    UIManager::OnChangeBallColor();
+}
+
+void Shop::UpdateCoins() {
+    if (instance != nullptr) {
+        instance->availableAmount = Utils::GetCoins();
+        instance->ShowCount();
+    }
+    UIManager::OnUpdateHudCoins(Utils::GetCoins());
+}
+
+void Shop::ShowCount() { WriteNumber(coinsCountText, availableAmount); }

@@ -73,6 +73,8 @@ public:
     void ClearPresenter(IGameServicesPresenter* presenter) {
         if (presenter_ == presenter) presenter_ = nullptr;
     }
+    /// Whether the local sign-in flow is accepted (a player who declines it stays signed out).
+    bool signInAccepted = true;
     /// The clock used for dates ("yyyy-MM-dd HH:mm"); tests fix it.
     std::function<std::string()> clock;
 

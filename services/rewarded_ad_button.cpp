@@ -1,12 +1,51 @@
 #include "services/rewarded_ad_button.h"
 
-// Stand-in bodies; the rewards follow.
+#include "audio/sound_manager.h"
+#include "match/utils.h"
+#include "screens/shop.h"
+#include "screens/toast.h"
+#include "screens/ui_manager.h"
+
+namespace {
+services::AdService& Ads() { return services::AdService::Instance(); }
+}  // namespace
+
+void RewardedAdButton::OnEnable() { Ads().AddListener(this); }
+
+void RewardedAdButton::OnDisable() { Ads().RemoveListener(this); }
+
+// A world torn down without notifications must not leave the service calling a dead button.
+RewardedAdButton::~RewardedAdButton() { Ads().RemoveListener(this); }
+
 void RewardedAdButton::OnClick() { ShowRewardedAdForCoins(); }
-void RewardedAdButton::ShowRewardedAdForCoins() {}
+
+void RewardedAdButton::ShowRewardedAdForCoins() {
+    if (auto* sm = Ferrowind::Glimra::SoundManager::instance) sm->PlaySfxMusic("button");
+    if (Ads().IsReady(services::AdService::kRewardedPlacement)) {
+        Ads().Show(services::AdService::kRewardedPlacement);
+        return;
+    }
+    // No video now: the button stays off for the rest of this scene.
+    if (rewardedBtn != nullptr) rewardedBtn->interactable = false;
+    if (Toast::instance != nullptr) Toast::instance->ShowMessage("No Video ADs is available", 1.5f);
+}
+
 void RewardedAdButton::OnAdsReady(const std::string&) {}
+
 void RewardedAdButton::OnAdsDidError(const std::string&) {}
+
 void RewardedAdButton::OnAdsDidStart(const std::string&) {}
-void RewardedAdButton::OnAdsDidFinish(const std::string&, services::ShowResult) {}
-RewardedAdButton::~RewardedAdButton() { services::AdService::Instance().RemoveListener(this); }
-void RewardedAdButton::OnEnable() { services::AdService::Instance().AddListener(this); }
-void RewardedAdButton::OnDisable() { services::AdService::Instance().RemoveListener(this); }
+
+void RewardedAdButton::OnAdsDidFinish(const std::string& placementId, services::ShowResult result) {
+    if (result != services::ShowResult::Finished ||
+        placementId != services::AdService::kRewardedPlacement) {
+        return;
+    }
+    if (rewardType != ShopReward) {
+        if (uiManager != nullptr) uiManager->OnClickedcontinue();
+        return;
+    }
+    Ferrowind::Glimra::Utils::AddCoins(100);
+    Shop::UpdateCoins();
+    if (Toast::instance != nullptr) Toast::instance->ShowMessage("Congrats! You've got 100 stars!", 3.0f);
+}
