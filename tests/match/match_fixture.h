@@ -12,6 +12,7 @@
 #include "launcher/player.h"
 #include "match/game_manager.h"
 #include "screens/ui_manager.h"
+#include "services/ad_card.h"
 #include "services/ad_service.h"
 #include "services/local_game_services.h"
 #include "tests/support/play_scene_fixture.h"
@@ -68,6 +69,25 @@ public:
 
     /// The launcher waits for a shot (it listens for the release only then).
     static bool Armed() { return Ferrowind::Glimra::InputManager::OnSwipeEnded.HasHandlers(); }
+
+    /// The pause command shows an interstitial card over everything; a player closes it
+    /// once it lets them.
+    void CloseAd() {
+        services::AdCard* card = nullptr;
+        for (auto* r : world.roots()) {
+            if ((card = r->GetComponentInChildren<services::AdCard>()) != nullptr) break;
+        }
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->IsPresenting());
+        ASSERT_TRUE(RunUntil([&] { return card->canClose(); }, 10.0f));
+        Click(card->closeButton);
+        ASSERT_FALSE(card->IsPresenting());
+    }
+    /// Pause through the HUD's button; the interstitial is closed again.
+    void Pause() {
+        Click(ui().buttons.pause);
+        CloseAd();
+    }
 
     void Play() { Click(ui().buttons.play); }
     /// Play, then wait for the first turn's launcher to be ready.

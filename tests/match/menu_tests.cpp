@@ -34,7 +34,7 @@ public:
     void PlayNow() { PlayUntilArmed(); }
     void PauseNow() {
         PlayUntilArmed();
-        Click(ui().buttons.pause);
+        Pause();
     }
     void GameOverNow() {
         PlayUntilArmed();
@@ -50,6 +50,8 @@ public:
 };
 
 void Nothing(MatchTest&) {}
+
+void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(MenuCommand, ShowsAndHidesItsScreens) {
     const Command& c = GetParam();
@@ -122,6 +124,10 @@ TEST_F(MatchTest, PauseShowsTheInterstitial) {
     const int shows = services::AdService::Instance().showCount();
     Click(ui().buttons.pause);
     EXPECT_EQ(services::AdService::Instance().showCount(), shows + 1);
+    EXPECT_TRUE(services::AdService::Instance().IsShowing());
+    CloseAd();
+    EXPECT_EQ(world.time().timeScale, 0.0f);  // closing the card does not resume
+    EXPECT_TRUE(Shown(ui().pause));
 }
 
 TEST_F(MatchTest, RestartDuringAVolleyStartsClean) {
@@ -137,14 +143,16 @@ TEST_F(MatchTest, RestartDuringAVolleyStartsClean) {
     std::vector<engine::Ref<engine::GameObject>> old;
     for (auto* o : Board()) old.emplace_back(o);
 
-    Click(ui().buttons.pause);
+    const int coins = Utils::GetCoins();  // what the volley collected stays credited
+    EXPECT_GE(coins, 7);
+    Pause();
     Click(ui().buttons.pauseRestart);
     for (const auto& r : old) EXPECT_FALSE(r);
     EXPECT_EQ(gm().nTurn, 1);
     EXPECT_EQ(gm().continueCount, 0);
     EXPECT_EQ(gm().ballToAddCount, 0);
     EXPECT_EQ(player().balls.size(), 1u);
-    EXPECT_EQ(Utils::GetCoins(), 7);
+    EXPECT_EQ(Utils::GetCoins(), coins);
     for (auto* o : Board()) EXPECT_EQ(gm().GridRow(*o), 0);  // only the new row, not slid yet
     ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
     EXPECT_EQ(Ferrowind::Glimra::InputManager::OnSwipeEnded.Count(), 1u);
@@ -161,7 +169,7 @@ TEST_F(MatchTest, LeavingAMatchSavesNothing) {
     engine::Prefs().SetInt(Utils::PLAYER_PREFS_BEST_SCORE, 5);
     PlayUntilArmed();
     gm().nTurn = 30;
-    Click(ui().buttons.pause);
+    Pause();
     Click(ui().buttons.pauseMainMenu);
     EXPECT_EQ(Utils::GetBestScore(), 5);
     EXPECT_TRUE(gm().cells.empty());
@@ -176,7 +184,7 @@ TEST_F(MatchTest, LeavingAMatchSavesNothing) {
 TEST_F(MatchTest, StaleTurnChangeStandsDown) {
     Play();
     Seconds(0.2f);
-    Click(ui().buttons.pause);
+    Pause();
     Click(ui().buttons.pauseRestart);
     Seconds(0.4f);  // the old wait would have ended 0.3 s after the restart
     EXPECT_FALSE(Armed());
@@ -192,7 +200,7 @@ TEST_F(MatchTest, StaleTurnChangeStandsDown) {
     Swipe(at + engine::Vec2{0.0f, 0.5f}, at + engine::Vec2{0.3f, 2.0f});
     ASSERT_TRUE(RunUntil([&] { return gm().nTurn == 2; }, 30.0f));
     Seconds(0.1f);
-    Click(ui().buttons.pause);
+    Pause();
     Click(ui().buttons.pauseMainMenu);
     Seconds(1.0f);
     EXPECT_FALSE(Armed());
@@ -217,7 +225,7 @@ TEST_F(MatchTest, StaleGameOverStandsDown) {
         LoseWithBrick();
         EXPECT_FALSE(Shown(ui().continueMenu));
         Seconds(0.2f);
-        Click(ui().buttons.pause);
+        Pause();
         Click(ui().buttons.*(c.leave));
         Seconds(1.0f);
         EXPECT_FALSE(Shown(ui().gameOver));

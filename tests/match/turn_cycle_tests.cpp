@@ -100,7 +100,7 @@ TEST_F(MatchTest, PauseFreezesTheSlideAndTheWaitAndResumeGoesOn) {
     const float step = gm().stepX;
     Seconds(0.2f);
 
-    Click(ui().buttons.pause);
+    Pause();
     EXPECT_EQ(world.time().timeScale, 0.0f);
     EXPECT_TRUE(Shown(ui().pause));
     const auto frozen = Positions(objects);
@@ -141,7 +141,9 @@ TEST_F(MatchTest, UsedDestroyerIsGoneAtTheTurnEndAndALiveOneSlidesOn) {
     used->AddDestroyerToList.Raise(used);
     const float liveY = live->transform().position().y;
 
-    player().TurnEnded.Raise();
+    const engine::Vec2 at = player().transform().position().xy();
+    Swipe(at + engine::Vec2{0.0f, 0.5f}, at + engine::Vec2{0.0f, 2.0f});
+    ASSERT_TRUE(RunUntil([&] { return gm().nTurn == 2; }, 30.0f));
     Frames(1);
     EXPECT_FALSE(usedObject);
     ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
