@@ -1,0 +1,94 @@
+#include "app/sdl_platform.h"
+
+#include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_image.h>
+#endif
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/platform/web_persist.h"
+
+namespace plinkstone {
+namespace {
+
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+std::string PlatformDataFolder() {
+#ifdef __EMSCRIPTEN__
+    return engine::platform::kWebDataFolder;
+#else
+    char* path = SDL_GetPrefPath("Ferrowind", "Plinkstone");
+    if (path == nullptr) return std::string();
+    std::string dir = WithSlash(path);
+    SDL_free(path);
+    return dir;
+#endif
+}
+
+std::string PrepareDataFolder(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec && !std::filesystem::is_directory(dir)) {
+        std::fprintf(
+            stderr,
+            "plinkstone: cannot create the data folder %s (%s); progress is kept until exit only\n",
+            dir.c_str(), ec.message().c_str());
+        return std::string();
+    }
+    return WithSlash(dir);
+}
+
+std::string ScratchFolder() {
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    return ec ? std::string("./") : WithSlash(tmp.string());
+}
+
+bool OpenLink(const std::string& url) {
+    if (!(StartsWith(url, "https://") || StartsWith(url, "http://") ||
+          StartsWith(url, "market://"))) {
+        std::fprintf(stderr, "plinkstone: not opening a link of an unknown kind\n");
+        return false;
+    }
+    for (char c : url) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    }
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
+bool WriteRgbPng(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
+                 int height) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    (void)rgb;
+    (void)width;
+    (void)height;
+    return false;
+#else
+    if (width <= 0 || height <= 0 ||
+        rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+        return false;
+    }
+    // SDL only reads the pixels here; the surface does not outlive the call.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(rgb.data()), width, height, 24, width * 3, SDL_PIXELFORMAT_RGB24);
+    if (s == nullptr) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+#endif
+}
+
+}  // namespace plinkstone

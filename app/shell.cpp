@@ -1,0 +1,452 @@
+#include "app/shell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <random>
+
+#include "app/autoplay_bot.h"
+#include "app/sdl_platform.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/web_persist.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/renderer.h"
+#include "engine/scene_renderer.h"
+#include "engine/world.h"
+#include "scene/preview_rows.h"
+
+namespace plinkstone {
+namespace {
+
+// Headless runs have no SDL event loop to turn Ctrl-C into a quit, so a flag does; the run
+// then ends cleanly and still flushes and reports.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int) {
+    g_stopSignal = 1;
+}
+
+std::uint64_t FreshSeed() {
+    std::random_device device;
+    const auto clock =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return ((static_cast<std::uint64_t>(device()) << 32) ^ device() ^ clock) & 0xFFFFFFFFFFFFull;
+}
+
+}  // namespace
+
+Shell::Shell() = default;
+Shell::~Shell() {
+    Release();
+}
+
+int Shell::Init(const Options& options) {
+    Release();
+    options_ = options;
+    exitStatus_ = 0;
+    seed_ = options.seedGiven ? options.seed : FreshSeed();
+
+    if (options_.offscreen()) {
+        g_stopSignal = 0;
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
+        if (!options_.screenshot.empty()) {
+            renderer_ = std::make_unique<engine::render::Renderer>();
+            if (!renderer_->Init(nullptr, kCanvasWidth, kCanvasHeight)) {
+                std::fprintf(stderr, "plinkstone: cannot draw offscreen: %s\n", SDL_GetError());
+                Release();
+                return 1;
+            }
+        }
+    } else if (int rc = InitWindow(); rc != 0) {
+        Release();
+        return rc;
+    }
+    if (renderer_) sceneRenderer_ = std::make_unique<engine::SceneRenderer>(*renderer_);
+
+    OpenPrefs();
+    InstallHooks();
+    BuildScene(seed_);
+    running_ = true;
+    wallStart_ = std::chrono::steady_clock::now();
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return 0;
+}
+
+int Shell::InitWindow() {
+    // The Android back key arrives as SDLK_AC_BACK instead of closing the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr,
+                     "plinkstone: cannot open a window: %s\n"
+                     "No display? To run without one, try --headless (or --screenshot FILE.png).\n",
+                     SDL_GetError());
+        return 1;
+    }
+    sdlStarted_ = true;
+    // Without a display SDL quietly falls back to its invisible drivers; a player would then
+    // see nothing at all. They count only when asked for by name (SDL_VIDEODRIVER=dummy).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || *asked == '\0')) {
+        std::fprintf(
+            stderr,
+            "plinkstone: cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are "
+            "unset "
+            "or unusable).\nTo run without one, try --headless (or --screenshot FILE.png).\n");
+        return 1;
+    }
+
+    // Portrait 9:16, about 450 x 800, smaller if the screen is.
+    int w = 450, h = 800;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
+        const int fitH = std::min(usable.h * 9 / 10, usable.w * 9 / 10 * 16 / 9);
+        if (fitH < h) {
+            h = std::max(fitH, 320);
+            w = h * 9 / 16;
+        }
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+        refreshSeconds_ = 1.0 / mode.refresh_rate;
+    }
+    window_ = SDL_CreateWindow("Plinkstone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        std::fprintf(stderr,
+                     "plinkstone: cannot open a window: %s\n"
+                     "No display? To run without one, try --headless (or --screenshot FILE.png).\n",
+                     SDL_GetError());
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    renderer_ = std::make_unique<engine::render::Renderer>();
+    if (!renderer_->Init(window_, kCanvasWidth, kCanvasHeight)) {
+        std::fprintf(stderr, "plinkstone: cannot draw in the window: %s\n", SDL_GetError());
+        return 1;
+    }
+    return 0;
+}
+
+void Shell::OpenPrefs() {
+    engine::platform::WebPersistInit();
+    std::string folder;
+    if (!options_.dataDir.empty()) {
+        folder = PrepareDataFolder(options_.dataDir);
+    } else if (!options_.offscreen()) {
+        folder = PlatformDataFolder();
+        if (folder.empty()) {
+            std::fprintf(stderr,
+                         "plinkstone: the system has no data folder (%s); progress is kept until "
+                         "exit only\n",
+                         SDL_GetError());
+        }
+    }
+    if (folder.empty()) {
+        // Headless runs without --data-dir never touch the player's real progress.
+        prefs_ = engine::PreferenceStore::InMemory();
+        dataFolder_ = ScratchFolder();
+    } else {
+        prefs_ = engine::PreferenceStore::Open(folder + "prefs.sqlite");
+        dataFolder_ = folder;
+    }
+    engine::SetPrefs(prefs_.get());
+}
+
+void Shell::InstallHooks() {
+    engine::platform::Hooks hooks;
+    hooks.quit = [this] { quit_ = true; };
+    hooks.loadScene = [this](const std::string& name) { pendingScene_ = name; };
+    hooks.dataFolder = dataFolder_;
+    hooks.captureFrameRGB = [this](std::vector<std::uint8_t>& rgb, int& w, int& h) {
+        return renderer_ != nullptr && framesDrawn_ > 0 && renderer_->ReadPixelsRGB(rgb, w, h);
+    };
+    hooks.writePNG = [](const std::string& path, const std::vector<std::uint8_t>& rgb, int w,
+                        int h) { return WriteRgbPng(path, rgb, w, h); };
+    if (window_ != nullptr) {
+        // Headless runs keep the recording defaults: a bot pressing "rate" opens no browser.
+        hooks.openURL = [](const std::string& url) { return OpenLink(url); };
+        hooks.setClipboardText = [](const std::string& text) {
+            return SDL_SetClipboardText(text.c_str()) == 0;
+        };
+        hooks.keepScreenAwake = [](bool awake) {
+            if (awake) {
+                SDL_DisableScreenSaver();
+            } else {
+                SDL_EnableScreenSaver();
+            }
+        };
+    }
+    engine::platform::Install(std::move(hooks));
+}
+
+void Shell::BuildScene(std::uint64_t seed) {
+    world_ = std::make_unique<engine::World>(seed);
+    if (sceneRenderer_) {
+        sceneRenderer_->Attach(*world_);
+        // Offscreen runs draw only the frames they save; a window draws every frame, and
+        // presents after the frame's end-of-frame routines so their captures see it.
+        if (window_ != nullptr) {
+            world_->onRender = [this] {
+                sceneRenderer_->DrawFrame(*world_);
+                ++framesDrawn_;
+            };
+        }
+    }
+    scene::SceneOptions sceneOptions;
+    sceneOptions.withAudioDevice = !options_.offscreen();
+    scene_ = scene::BuildPlayScene(*world_, sceneOptions);
+    rowsFilled_ = false;
+    if (options_.autoplay) bot_ = std::make_unique<app::AutoplayBot>(scene_, options_.turns);
+}
+
+void Shell::TearDownScene() {
+    bot_.reset();
+    if (sceneRenderer_) sceneRenderer_->Detach();
+    world_.reset();
+    scene_ = scene::PlayScene{};
+}
+
+bool Shell::Frame() {
+    if (!running_) return false;
+    if (window_ != nullptr) PumpEvents();
+    if (g_stopSignal != 0) quit_ = true;
+    if (quit_) return false;
+
+    const float dt = window_ != nullptr ? MeasureDelta() : kHeadlessDelta;
+    if (bot_) bot_->BeforeFrame();
+    world_->RunFrame(dt);
+    if (window_ != nullptr) renderer_->EndFrame();
+    playedSeconds_ += world_->time().unscaledDeltaTime;
+
+    // The preview rows need the set-up that Start does on the first frame.
+    if (options_.rows > 0 && !rowsFilled_) {
+        scene::FillPreviewRows(scene_, options_.rows);
+        rowsFilled_ = true;
+    }
+    if (world_->quitRequested) quit_ = true;
+    if (!pendingScene_.empty()) {
+        const std::string name = std::move(pendingScene_);
+        pendingScene_.clear();
+        if (name == "main") {
+            TearDownScene();
+            BuildScene(seed_ + static_cast<std::uint64_t>(++reloads_));
+        } else {
+            std::fprintf(stderr, "plinkstone: there is no scene named '%s'\n", name.c_str());
+        }
+    }
+
+    const double played = playedSeconds_;
+    bool done = quit_;
+    if (!options_.screenshot.empty() && !screenshotTaken_ && played + 1e-9 >= options_.after) {
+        if (!TakeScreenshot()) done = true;
+        if (!options_.autoplay && options_.seconds <= 0.0) done = true;
+    }
+    if (bot_ && bot_->Finished()) done = true;
+    if (options_.seconds > 0.0 && played + 1e-9 >= options_.seconds) done = true;
+    if (done) {
+        running_ = false;
+        return false;
+    }
+    if (window_ != nullptr) Pace();
+    return true;
+}
+
+int Shell::Shutdown() {
+    if (world_) {
+        if (!options_.screenshot.empty() && !screenshotTaken_) TakeScreenshot();
+        if (bot_) {
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_)
+                    .count();
+            const std::string report = bot_->ReportJson(seed_, playedSeconds_, wall);
+            std::fprintf(stdout, "%s\n", report.c_str());
+            std::fflush(stdout);
+        }
+    }
+    const int status = exitStatus_;
+    Release();
+    return status;
+}
+
+void Shell::FlushPrefs() {
+    if (!prefs_) return;
+    prefs_->Flush();
+    engine::platform::WebPersistSync();
+}
+
+bool Shell::TakeScreenshot() {
+    screenshotTaken_ = true;
+    if (!renderer_ || !sceneRenderer_ || !world_) return false;
+    sceneRenderer_->DrawFrame(*world_);
+    renderer_->EndFrame();
+    ++framesDrawn_;
+    if (!renderer_->SavePNG(options_.screenshot)) {
+        std::fprintf(stderr, "plinkstone: cannot write the screenshot %s: %s\n",
+                     options_.screenshot.c_str(), SDL_GetError());
+        exitStatus_ = 1;
+        return false;
+    }
+    return true;
+}
+
+void Shell::Release() {
+    running_ = false;
+    TearDownScene();
+    // After the world: its teardown runs no game code, and nothing writes progress after this.
+    FlushPrefs();
+    engine::platform::Install(engine::platform::Hooks{});
+    engine::SetPrefs(nullptr);
+    prefs_.reset();
+    sceneRenderer_.reset();
+    renderer_.reset();
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlStarted_) SDL_Quit();
+    sdlStarted_ = false;
+    if (options_.offscreen()) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    mouseHeld_ = false;
+    fingerUsed_.fill(false);
+    quit_ = false;
+    screenshotTaken_ = false;
+    framesDrawn_ = 0;
+    reloads_ = 0;
+    playedSeconds_ = 0.0;
+    pendingScene_.clear();
+}
+
+// ---- window: events and timing ----
+
+void Shell::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+}
+
+int Shell::FingerSlot(std::int64_t fingerId, bool claim) {
+    for (std::size_t i = 0; i < fingerIds_.size(); ++i) {
+        if (fingerUsed_[i] && fingerIds_[i] == fingerId) return static_cast<int>(i);
+    }
+    if (!claim) return -1;
+    for (std::size_t i = 0; i < fingerIds_.size(); ++i) {
+        if (!fingerUsed_[i]) {
+            fingerUsed_[i] = true;
+            fingerIds_[i] = fingerId;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Shell::HandleEvent(const SDL_Event& e) {
+    engine::Input& input = world_->input();
+    const auto onCanvas = [](engine::Vec2 p) {
+        return p.x >= 0.0f && p.y >= 0.0f && p.x <= static_cast<float>(kCanvasWidth) &&
+               p.y <= static_cast<float>(kCanvasHeight);
+    };
+    // Touch positions are fractions of the window; the renderer maps window points.
+    const auto fingerPoint = [this](float fx, float fy) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return renderer_->WindowToCanvas(
+            engine::Vec2{fx * static_cast<float>(w), fy * static_cast<float>(h)});
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_TERMINATING:
+            FlushPrefs();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FlushPrefs();
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat == 0 &&
+                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                input.QueueBackKey();
+            }
+            break;
+        // Touches also arrive as emulated mouse events (SDL_TOUCH_MOUSEID); those are skipped so
+        // a tap is one press, not two.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                const engine::Vec2 p = renderer_->WindowToCanvas(
+                    engine::Vec2{static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                if (onCanvas(p)) {  // a press on the letterbox bars is nobody's
+                    mouseHeld_ = true;
+                    input.QueuePress(p, 0);
+                }
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseHeld_ && e.motion.which != SDL_TOUCH_MOUSEID) {
+                input.QueueMove(
+                    renderer_->WindowToCanvas(engine::Vec2{static_cast<float>(e.motion.x),
+                                                           static_cast<float>(e.motion.y)}),
+                    0);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (mouseHeld_ && e.button.button == SDL_BUTTON_LEFT &&
+                e.button.which != SDL_TOUCH_MOUSEID) {
+                mouseHeld_ = false;
+                input.QueueRelease(
+                    renderer_->WindowToCanvas(engine::Vec2{static_cast<float>(e.button.x),
+                                                           static_cast<float>(e.button.y)}),
+                    0);
+            }
+            break;
+        case SDL_FINGERDOWN: {
+            const engine::Vec2 p = fingerPoint(e.tfinger.x, e.tfinger.y);
+            if (!onCanvas(p)) break;
+            const int slot = FingerSlot(e.tfinger.fingerId, true);
+            if (slot >= 0) input.QueuePress(p, slot);
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            const int slot = FingerSlot(e.tfinger.fingerId, false);
+            if (slot >= 0) input.QueueMove(fingerPoint(e.tfinger.x, e.tfinger.y), slot);
+            break;
+        }
+        case SDL_FINGERUP: {
+            const int slot = FingerSlot(e.tfinger.fingerId, false);
+            if (slot >= 0) {
+                input.QueueRelease(fingerPoint(e.tfinger.x, e.tfinger.y), slot);
+                fingerUsed_[static_cast<std::size_t>(slot)] = false;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+float Shell::MeasureDelta() {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double seconds = static_cast<double>(now - lastCounter_) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    // The engine clamps long stalls; a zero delta would only stall the clock.
+    return static_cast<float>(std::max(seconds, 1e-4));
+}
+
+void Shell::Pace() {
+#ifndef __EMSCRIPTEN__
+    // Vsync paces a real display; where presenting does not wait (a virtual display, a
+    // driver without vsync) this keeps the loop from spinning a core at thousands of frames.
+    const double busy = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+    const double wait = refreshSeconds_ * 0.95 - busy;
+    if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+#endif
+}
+
+}  // namespace plinkstone

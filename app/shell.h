@@ -1,0 +1,109 @@
+#pragma once
+// The game's shell: one window (or none), one world holding the play scene, one frame at a
+// time. Init / Frame / Shutdown are separate so a platform whose loop is not ours (the
+// browser calls a function once per display frame) can drive the same Frame.
+//
+// A run ends when the window is closed, the game quits, --seconds have passed, the autoplay
+// bot is done, or (offscreen, without --seconds or --autoplay) the screenshot is taken.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "scene/play_scene.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+class World;
+class SceneRenderer;
+class PreferenceStore;
+namespace render {
+class Renderer;
+}
+}  // namespace engine
+
+namespace app {
+class AutoplayBot;
+}
+
+namespace plinkstone {
+
+class Shell {
+  public:
+    static constexpr int kCanvasWidth = 720;
+    static constexpr int kCanvasHeight = 1280;
+    static constexpr float kHeadlessDelta = 1.0f / 60.0f;
+
+    Shell();
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    /// 0 when ready to run frames; otherwise the exit status, with the reason on stderr and
+    /// everything already released.
+    int Init(const Options& options);
+    /// Events, one world frame, presenting, and the run's end conditions. False once the run
+    /// is over (call Shutdown then).
+    bool Frame();
+    /// The last screenshot and autoplay report, a final flush of saved progress, and the
+    /// release of everything. Returns the exit status.
+    int Shutdown();
+
+    /// Saves progress now (also on focus loss, on going to the background and at exit).
+    void FlushPrefs();
+    engine::World* world() const { return world_.get(); }
+    std::uint64_t seed() const { return seed_; }
+
+  private:
+    int InitWindow();
+    void OpenPrefs();
+    void BuildScene(std::uint64_t seed);
+    void TearDownScene();
+    void InstallHooks();
+    void PumpEvents();
+    void HandleEvent(const SDL_Event& e);
+    float MeasureDelta();
+    void Pace();
+    bool TakeScreenshot();
+    void Release();
+
+    // The finger slot of an SDL finger id (first free slot on down), or -1.
+    int FingerSlot(std::int64_t fingerId, bool claim);
+
+    Options options_;
+    std::uint64_t seed_ = 0;
+    int reloads_ = 0;
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<engine::render::Renderer> renderer_;
+    std::unique_ptr<engine::SceneRenderer> sceneRenderer_;
+    std::unique_ptr<engine::PreferenceStore> prefs_;
+    std::string dataFolder_;
+    std::unique_ptr<engine::World> world_;
+    scene::PlayScene scene_;
+    std::unique_ptr<app::AutoplayBot> bot_;
+
+    bool running_ = false;
+    bool quit_ = false;
+    bool rowsFilled_ = false;
+    bool screenshotTaken_ = false;
+    int framesDrawn_ = 0;
+    double playedSeconds_ = 0.0;  // frame time summed across scene reloads
+    int exitStatus_ = 0;
+    std::string pendingScene_;
+
+    std::uint64_t lastCounter_ = 0;
+    double refreshSeconds_ = 1.0 / 60.0;
+    std::chrono::steady_clock::time_point wallStart_;
+
+    bool mouseHeld_ = false;
+    std::array<std::int64_t, 10> fingerIds_{};
+    std::array<bool, 10> fingerUsed_{};
+};
+
+}  // namespace plinkstone
