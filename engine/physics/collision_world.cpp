@@ -1,6 +1,7 @@
 #include "engine/physics/collision_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -78,6 +79,7 @@ struct CollisionWorld::Impl {
     std::vector<Shape> shapes;
     std::vector<std::uint32_t> freeShapes;
     std::vector<std::uint32_t> dirtyBodies;
+    std::vector<std::uint32_t> dynamicBodies;  // ascending, so steps visit them in creation slots
     std::uint32_t nextSerial = 1;
     SpatialGrid staticGrid;   // static and kinematic shapes
     SpatialGrid dynamicGrid;  // rebuilt per step, only when dynamic shapes can meet each other
@@ -137,7 +139,7 @@ struct CollisionWorld::Impl {
         s.box = s.world.Bounds();
         bool belongs = BelongsInGrid(s);
         if (s.inGrid) staticGrid.Remove(index, old);
-        if (belongs) staticGrid.Insert(index, s.box);
+        if (belongs) staticGrid.Insert(index, s.box, 1u << s.layer);
         s.inGrid = belongs;
     }
 
@@ -208,97 +210,134 @@ struct CollisionWorld::Impl {
     void TestPair(std::uint32_t a, std::uint32_t b, float time) {
         const Shape& sa = shapes[a];
         const Shape& sb = shapes[b];
-        if (!Collides(sa.layer, sb.layer)) return;
         bool trigger = sa.isTrigger || sb.isTrigger;
+        float m = trigger ? 0.0f : margin;
+        if (!sa.box.Expanded(m).Overlaps(sb.box) || !Collides(sa.layer, sb.layer)) return;
         // Solid contacts need something that moves by itself: walls meeting walls, or a
         // slid brick meeting a wall, say nothing. Triggers report whatever the body types.
         if (!trigger && bodies[sa.body].type != BodyType::Dynamic &&
             bodies[sb.body].type != BodyType::Dynamic)
             return;
-        float m = trigger ? 0.0f : margin;
-        if (!sa.box.Expanded(m).Overlaps(sb.box)) return;
         Manifold manifold;
         if (Collide(sa.world, sb.world, m, manifold)) Touch(a, b, manifold, time);
     }
 
+    void TranslateBody(Body& body, Vec2 d);
+    void GatherCandidates(const Body& body, Vec2 delta);
+    bool PushOut(Body& body);
+    void SnapShapes(std::uint32_t index);
     void MoveDynamic(std::uint32_t index, float dt);
     void SweepCircles(Body& body, float dt);
+    void SyncDynamicList(std::uint32_t body);
     void CollideDynamicPairs();
     void CollideDirtyBodies();
 };
 
-void CollisionWorld::Impl::MoveDynamic(std::uint32_t index, float dt) {
-    Body& body = bodies[index];
-    body.velocity += gravity * (body.gravityScale * dt);
-    float travel = body.velocity.Length() * dt;
-
-    // Reflections never speed a body up, so everything it can reach this step lies within
-    // `travel` of where it starts: one query serves every impact and the final touch test.
-    if (body.shapes.empty()) {
-        body.position += body.velocity * dt;
-        return;
+void CollisionWorld::Impl::TranslateBody(Body& body, Vec2 d) {
+    body.position += d;
+    for (std::uint32_t si : body.shapes) {
+        Shape& s = shapes[si];
+        s.world.center += d;
+        for (int i = 0; i < s.world.count; ++i) s.world.vertices[i] += d;
+        s.box.min += d;
+        s.box.max += d;
     }
+}
+
+void CollisionWorld::Impl::GatherCandidates(const Body& body, Vec2 delta) {
+    // Everything the body sweeps over along `delta`, plus the contact margin at both ends.
     Aabb region = shapes[body.shapes[0]].box;
-    float pushReach = 0.0f;  // how far the push out of a slid brick may move it first
+    std::uint32_t layers = 0;
     for (std::uint32_t s : body.shapes) {
         const Aabb& b = shapes[s].box;
         region.min = {std::min(region.min.x, b.min.x), std::min(region.min.y, b.min.y)};
         region.max = {std::max(region.max.x, b.max.x), std::max(region.max.y, b.max.y)};
-        if (shapes[s].isCircle) pushReach = std::max(pushReach, 2.0f * shapes[s].world.radius);
+        layers |= layerMask[shapes[s].layer];
     }
+    region.min += {std::min(delta.x, 0.0f), std::min(delta.y, 0.0f)};
+    region.max += {std::max(delta.x, 0.0f), std::max(delta.y, 0.0f)};
+    // Dynamic shapes are not in the grid, so the body never finds itself.
     candidates.clear();
-    staticGrid.Query(region.Expanded(travel + pushReach + margin + kSkin), candidates);
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](std::uint32_t c) { return shapes[c].body == index; }),
-                     candidates.end());
-
-    SweepCircles(body, dt);
-    UpdateBodyShapes(index);
-    for (std::uint32_t s : body.shapes)
-        for (std::uint32_t c : candidates) TestPair(s, c, 1.0f);
+    staticGrid.Query(region.Expanded(margin + kSkin), candidates, layers);
 }
 
-void CollisionWorld::Impl::SweepCircles(Body& body, float dt) {
-    // Push out of solids first: a kinematic brick may have been slid onto the ball.
+bool CollisionWorld::Impl::PushOut(Body& body) {
+    bool moved = false;
     for (std::uint32_t si : body.shapes) {
         const Shape& s = shapes[si];
         if (!s.isCircle || s.isTrigger) continue;
         for (std::uint32_t ci : candidates) {
             const Shape& c = shapes[ci];
-            if (c.isTrigger || !Collides(s.layer, c.layer)) continue;
+            if (c.isTrigger || !Collides(s.layer, c.layer) || !s.box.Overlaps(c.box)) continue;
             Vec2 normal, closest;
             float dist = SignedDistance(c.world, s.world.center, normal, closest);
             if (dist < s.world.radius - kSkin) {
-                Vec2 push = normal * (s.world.radius - dist + kSkin);
-                body.position += push;
-                for (std::uint32_t other : body.shapes) shapes[other].world.center += push;
+                TranslateBody(body, normal * (s.world.radius - dist + kSkin));
+                moved = true;
             }
         }
     }
+    return moved;
+}
 
+void CollisionWorld::Impl::SnapShapes(std::uint32_t index) {
+    const Body& body = bodies[index];
+    for (std::uint32_t si : body.shapes) {
+        Shape& s = shapes[si];
+        // The usual ball sits on its body's origin: no need to rotate anything back.
+        if (s.isCircle && s.localCenter.x == 0.0f && s.localCenter.y == 0.0f) {
+            s.world.center = body.position;
+            s.box = s.world.Bounds();
+        } else {
+            UpdateShape(si);
+        }
+    }
+}
+
+void CollisionWorld::Impl::MoveDynamic(std::uint32_t index, float dt) {
+    Body& body = bodies[index];
+    body.velocity += gravity * (body.gravityScale * dt);
+    if (body.shapes.empty()) {
+        body.position += body.velocity * dt;
+        return;
+    }
+    // A kinematic brick may have been slid onto the ball: out first (then look again).
+    GatherCandidates(body, body.velocity * dt);
+    if (PushOut(body)) GatherCandidates(body, body.velocity * dt);
+    // Each straight stretch looks up what lies along it; the last lookup, which ends where
+    // the body ends, serves the touch test below.
+    SweepCircles(body, dt);
+    SnapShapes(index);
+    for (std::uint32_t s : body.shapes)
+        for (std::uint32_t c : candidates) TestPair(s, c, 1.0f);
+}
+
+void CollisionWorld::Impl::SweepCircles(Body& body, float dt) {
     float remaining = 1.0f;  // of the step
     float elapsed = 0.0f;
-    Vec2 start = body.position;
     for (int impact = 0; impact <= kMaxImpactsPerStep; ++impact) {
         Vec2 delta = body.velocity * (dt * remaining);
-        if (impact == kMaxImpactsPerStep || delta.SqrLength() == 0.0f) break;
+        if (impact == kMaxImpactsPerStep || delta.SqrLength() == 0.0f) {
+            if (impact > 0) GatherCandidates(body, {});
+            break;
+        }
+        if (impact > 0) GatherCandidates(body, delta);  // the first stretch's are at hand
 
         float best = 1.0f;
         bool hit = false;
         std::uint32_t hitShape = 0, hitOther = 0;
         Vec2 hitNormal;
         crossings.clear();
-        Vec2 offset = body.position - start;
         for (std::uint32_t si : body.shapes) {
             const Shape& s = shapes[si];
             if (!s.isCircle) continue;
-            Vec2 center = s.world.center + offset;
+            Vec2 center = s.world.center;
             float r = s.world.radius;
             Aabb path{{std::min(center.x, center.x + delta.x) - r, std::min(center.y, center.y + delta.y) - r},
                       {std::max(center.x, center.x + delta.x) + r, std::max(center.y, center.y + delta.y) + r}};
             for (std::uint32_t ci : candidates) {
                 const Shape& c = shapes[ci];
-                if (!Collides(s.layer, c.layer) || !path.Overlaps(c.box)) continue;
+                if (!path.Overlaps(c.box) || !Collides(s.layer, c.layer)) continue;
                 if (s.isTrigger || c.isTrigger) {
                     float f;
                     if (SweepCircleTouches(center, delta, r, c.world, f))
@@ -324,10 +363,10 @@ void CollisionWorld::Impl::SweepCircles(Body& body, float dt) {
                 Touch(x.mover, x.other, m, elapsed + remaining * x.fraction);
         }
         if (!hit) {
-            body.position += delta;
+            TranslateBody(body, delta);
             break;
         }
-        body.position += delta * best + hitNormal * kSkin;
+        TranslateBody(body, delta * best + hitNormal * kSkin);
         const Shape& s = shapes[hitShape];
         const Shape& c = shapes[hitOther];
         float restitution = std::min(s.restitution, c.restitution);
@@ -336,39 +375,56 @@ void CollisionWorld::Impl::SweepCircles(Body& body, float dt) {
 
         Manifold m;
         m.normal = -hitNormal;  // from the ball toward what it hit
-        Vec2 center = s.world.center + (body.position - start);
-        m.points[0] = center - hitNormal * s.world.radius;
+        m.points[0] = s.world.center - hitNormal * (s.world.radius + kSkin);
         m.pointCount = 1;
         m.separation = 0.0f;
         elapsed += remaining * best;
         Touch(hitShape, hitOther, m, elapsed);
         remaining *= 1.0f - best;
-        if (remaining <= 1.0e-6f) break;
+        if (remaining <= 1.0e-6f) {
+            GatherCandidates(body, {});
+            break;
+        }
     }
+}
+
+void CollisionWorld::Impl::SyncDynamicList(std::uint32_t body) {
+    const Body& b = bodies[body];
+    bool wanted = b.alive && b.type == BodyType::Dynamic;
+    auto at = std::lower_bound(dynamicBodies.begin(), dynamicBodies.end(), body);
+    bool listed = at != dynamicBodies.end() && *at == body;
+    if (wanted && !listed) dynamicBodies.insert(at, body);
+    if (!wanted && listed) dynamicBodies.erase(at);
 }
 
 void CollisionWorld::Impl::CollideDynamicPairs() {
     std::uint32_t present = 0;
-    for (const Body& b : bodies) {
-        if (!b.alive || !b.enabled || b.type != BodyType::Dynamic) continue;
+    for (std::uint32_t bi : dynamicBodies) {
+        const Body& b = bodies[bi];
+        if (!b.enabled) continue;
         for (std::uint32_t s : b.shapes) present |= 1u << shapes[s].layer;
     }
     if (present == 0) return;
+    // Most scenes keep their moving bodies apart by layer: then this costs one pass.
+    bool anyMeet = false;
+    for (std::uint32_t bits = present; bits != 0 && !anyMeet; bits &= bits - 1)
+        anyMeet = (layerMask[std::countr_zero(bits)] & present) != 0;
+    if (!anyMeet) return;
     dynamicGrid.Clear();
-    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+    for (std::uint32_t bi : dynamicBodies) {
         const Body& b = bodies[bi];
-        if (!b.alive || !b.enabled || b.type != BodyType::Dynamic) continue;
+        if (!b.enabled) continue;
         for (std::uint32_t s : b.shapes)
-            if (layerMask[shapes[s].layer] & present) dynamicGrid.Insert(s, shapes[s].box);
+            if (layerMask[shapes[s].layer] & present) dynamicGrid.Insert(s, shapes[s].box, 1u << shapes[s].layer);
     }
     if (dynamicGrid.Empty()) return;
-    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+    for (std::uint32_t bi : dynamicBodies) {
         const Body& b = bodies[bi];
-        if (!b.alive || !b.enabled || b.type != BodyType::Dynamic) continue;
+        if (!b.enabled) continue;
         for (std::uint32_t s : b.shapes) {
             if (!(layerMask[shapes[s].layer] & present)) continue;
             candidates.clear();
-            dynamicGrid.Query(shapes[s].box.Expanded(margin), candidates);
+            dynamicGrid.Query(shapes[s].box.Expanded(margin), candidates, layerMask[shapes[s].layer]);
             for (std::uint32_t c : candidates)
                 if (shapes[c].body != bi && shapes[c].serial > shapes[s].serial) TestPair(s, c, 1.0f);
         }
@@ -381,7 +437,7 @@ void CollisionWorld::Impl::CollideDirtyBodies() {
         if (!b.alive || !b.enabled || b.type == BodyType::Dynamic) continue;
         for (std::uint32_t s : b.shapes) {
             candidates.clear();
-            staticGrid.Query(shapes[s].box.Expanded(margin), candidates);
+            staticGrid.Query(shapes[s].box.Expanded(margin), candidates, layerMask[shapes[s].layer]);
             for (std::uint32_t c : candidates) {
                 const Body& other = bodies[shapes[c].body];
                 if (shapes[c].body == bi) continue;
@@ -395,6 +451,11 @@ void CollisionWorld::Impl::CollideDirtyBodies() {
 
 CollisionWorld::CollisionWorld(float cellSize) : impl_(new Impl(cellSize)) {}
 CollisionWorld::~CollisionWorld() { delete impl_; }
+
+void CollisionWorld::SetBroadPhaseCells(float cellSize, Vec2 anchor) {
+    impl_->staticGrid.SetCells(cellSize, anchor);
+    impl_->dynamicGrid.SetCells(cellSize, anchor);
+}
 
 void CollisionWorld::SetGravity(Vec2 gravity) { impl_->gravity = gravity; }
 void CollisionWorld::SetContactMargin(float margin) { impl_->margin = std::max(0.0f, margin); }
@@ -441,6 +502,7 @@ BodyId CollisionWorld::CreateBody(const BodyDef& def) {
     b.dirty = false;
     b.shapes.clear();
     w.MarkDirty(index);
+    w.SyncDynamicList(index);
     return {index, b.generation};
 }
 
@@ -449,6 +511,7 @@ void CollisionWorld::DestroyBody(BodyId id) {
     if (!b) return;
     while (!b->shapes.empty()) impl_->RemoveShape(b->shapes.back());
     b->alive = false;
+    impl_->SyncDynamicList(id.index);
     impl_->freeBodies.push_back(id.index);
 }
 
@@ -474,6 +537,7 @@ void CollisionWorld::SetType(BodyId id, BodyType type) {
     if (type != BodyType::Dynamic) b->velocity = {};
     impl_->UpdateBodyShapes(id.index);  // dynamic shapes live outside the grid
     impl_->MarkDirty(id.index);
+    impl_->SyncDynamicList(id.index);
 }
 
 BodyType CollisionWorld::GetType(BodyId id) const {
@@ -592,6 +656,7 @@ void CollisionWorld::SetLayer(ShapeId id, int layer) {
     Shape* s = impl_->GetShape(id);
     if (!s || !ValidLayer(layer) || s->layer == layer) return;
     s->layer = layer;
+    impl_->UpdateShape(id.index);  // the grid files shapes by layer
     impl_->MarkDirty(s->body);
 }
 
@@ -612,10 +677,8 @@ void* CollisionWorld::GetShapeUserData(ShapeId id) const {
 
 void CollisionWorld::Step(float dt) {
     Impl& w = *impl_;
-    for (std::uint32_t i = 0; i < w.bodies.size(); ++i) {
-        const Body& b = w.bodies[i];
-        if (b.alive && b.enabled && b.type == BodyType::Dynamic) w.MoveDynamic(i, dt);
-    }
+    for (std::uint32_t i : w.dynamicBodies)
+        if (w.bodies[i].enabled) w.MoveDynamic(i, dt);
     w.CollideDynamicPairs();
     w.CollideDirtyBodies();
 

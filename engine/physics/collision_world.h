@@ -92,6 +92,9 @@ public:
     CollisionWorld(const CollisionWorld&) = delete;
     CollisionWorld& operator=(const CollisionWorld&) = delete;
 
+    /// Lines the broad phase's cells up with the board's: its cell size and one cell corner
+    /// (a brick then sits in one cell instead of straddling four). Optional.
+    void SetBroadPhaseCells(float cellSize, Vec2 anchor);
     void SetGravity(Vec2 gravity);
     /// Solid shapes closer than this count as touching (stay events for a ball resting on or
     /// sliding along a wall). Default 0.005 world units.

@@ -56,12 +56,23 @@ bool ClipSegment(Vec2 v[2], Vec2 n, float offset) {
     return true;
 }
 
-// The start is known to be outside the circle inflated by `radius`.
-bool SweepFromOutside(Vec2 start, Vec2 delta, float radius, const WorldShape& target,
-                      Vec2 closest, SweepHit& out) {
-    if (target.isCircle)
-        return RayCircle(start, delta, 1.0f, target.center, target.radius + radius, out.fraction,
-                         out.normal);
+// The first touch of a circle moving from `start` by `delta`, or `touching` (with the outward
+// normal in `out.normal`) when it starts within `radius`. Only a start close to the polygon
+// pays for the exact distance: the usual far start is settled by the face clipping alone.
+bool SweepOrTouch(Vec2 start, Vec2 delta, float radius, const WorldShape& target, SweepHit& out,
+                  bool& touching) {
+    touching = false;
+    if (target.isCircle) {
+        Vec2 d = start - target.center;
+        float reach = target.radius + radius;
+        if (d.SqrLength() <= reach * reach) {
+            touching = true;
+            float len = d.Length();
+            out.normal = len > kEpsilon ? d / len : Vec2{0.0f, 1.0f};
+            return false;
+        }
+        return RayCircle(start, delta, 1.0f, target.center, reach, out.fraction, out.normal);
+    }
 
     // Clip against the polygon's faces pushed out by the radius; corners are rounded below.
     float lower = 0.0f, upper = 1.0f;
@@ -79,7 +90,7 @@ bool SweepFromOutside(Vec2 start, Vec2 delta, float radius, const WorldShape& ta
         }
         if (upper < lower) return false;
     }
-    Vec2 corner = closest;  // a start inside the pushed-out faces sits in a corner's zone
+    Vec2 corner;
     if (index >= 0) {
         Vec2 v1 = target.vertices[index];
         Vec2 edge = target.vertices[(index + 1) % target.count] - v1;
@@ -90,6 +101,14 @@ bool SweepFromOutside(Vec2 start, Vec2 delta, float radius, const WorldShape& ta
             return true;
         }
         corner = along < 0.0f ? v1 : v1 + edge;
+    } else {
+        // Inside every pushed-out face: touching already, or in a corner's zone.
+        Vec2 normal;
+        if (SignedDistance(target, start, normal, corner) <= radius) {
+            touching = true;
+            out.normal = normal;
+            return false;
+        }
     }
     return RayCircle(start, delta, 1.0f, corner, radius, out.fraction, out.normal);
 }
@@ -301,28 +320,24 @@ bool RayCastShape(const WorldShape& s, Vec2 origin, Vec2 direction, float maxDis
 }
 
 bool SweepCircle(Vec2 start, Vec2 delta, float radius, const WorldShape& target, SweepHit& out) {
-    Vec2 normal, closest;
-    if (SignedDistance(target, start, normal, closest) <= radius) {
-        // Already touching: only a move further in is an impact; moving off is free.
-        if (Dot(delta, normal) >= -1e-6f * delta.Length()) return false;
-        out.fraction = 0.0f;
-        out.normal = normal;
-        return true;
-    }
-    return SweepFromOutside(start, delta, radius, target, closest, out);
+    bool touching;
+    if (SweepOrTouch(start, delta, radius, target, out, touching)) return true;
+    // Already touching: only a move further in is an impact; moving off is free.
+    if (!touching || Dot(delta, out.normal) >= -1e-6f * delta.Length()) return false;
+    out.fraction = 0.0f;
+    return true;
 }
 
 bool SweepCircleTouches(Vec2 start, Vec2 delta, float radius, const WorldShape& target,
                         float& fraction) {
-    Vec2 normal, closest;
-    if (SignedDistance(target, start, normal, closest) <= radius) {
-        fraction = 0.0f;
+    SweepHit hit;
+    bool touching;
+    if (SweepOrTouch(start, delta, radius, target, hit, touching)) {
+        fraction = hit.fraction;
         return true;
     }
-    SweepHit hit;
-    if (!SweepFromOutside(start, delta, radius, target, closest, hit)) return false;
-    fraction = hit.fraction;
-    return true;
+    fraction = 0.0f;
+    return touching;
 }
 
 }  // namespace engine::physics

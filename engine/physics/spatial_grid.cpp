@@ -6,99 +6,152 @@
 namespace engine::physics {
 namespace {
 
-constexpr std::uint32_t kBucketCount = 4096;  // power of two; a board has under 100 cells
-constexpr long long kMaxCellsPerItem = 256;
+constexpr long long kMaxCells = 1 << 16;  // a board has under a hundred; huge scenes get coarser cells
+constexpr long long kMaxCellsPerItem = 64;
+constexpr float kWorldLimit = 1.0e6f;
 
-int CellCoord(float v) {
-    return static_cast<int>(std::floor(std::clamp(v, -1.0e6f, 1.0e6f)));
-}
-
-void EraseOne(std::vector<std::uint32_t>& list, std::uint32_t item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end()) return;
-    *it = list.back();
-    list.pop_back();
-}
+float Limit(float v) { return std::clamp(v, -kWorldLimit, kWorldLimit); }
 
 }  // namespace
 
-SpatialGrid::SpatialGrid(float cellSize)
-    : inverseCell_(1.0f / (cellSize > 0.0f ? cellSize : 1.0f)), buckets_(kBucketCount), bucketUsed_(kBucketCount, 0) {}
+SpatialGrid::SpatialGrid(float cellSize) : cellSize_(cellSize > 0.0f ? cellSize : 1.0f) {}
 
-SpatialGrid::CellRange SpatialGrid::RangeOf(const Aabb& box) const {
-    return {CellCoord(box.min.x * inverseCell_), CellCoord(box.min.y * inverseCell_),
-            CellCoord(box.max.x * inverseCell_), CellCoord(box.max.y * inverseCell_)};
+void SpatialGrid::SetCells(float cellSize, Vec2 anchor) {
+    if (cellSize > 0.0f) cellSize_ = cellSize;
+    anchor_ = anchor;
+    dirty_ = true;
 }
 
-std::uint32_t SpatialGrid::BucketOf(int x, int y) const {
-    return (static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u) &
-           (kBucketCount - 1);
-}
-
-void SpatialGrid::Insert(std::uint32_t item, const Aabb& box) {
-    if (item >= seen_.size()) seen_.resize(item + 1, 0);
-    ++count_;
-    CellRange r = RangeOf(box);
-    if (r.Cells() > kMaxCellsPerItem) {
-        oversized_.push_back(item);
-        return;
+void SpatialGrid::Insert(std::uint32_t item, const Aabb& box, std::uint32_t bits) {
+    if (item >= slotOf_.size()) {
+        slotOf_.resize(item + 1, 0);
+        seen_.resize(item + 1, 0);
     }
-    for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x) {
-            std::uint32_t b = BucketOf(x, y);
-            auto& bucket = buckets_[b];
-            // Hash collisions can map two cells of one item to one bucket: store it once.
-            if (std::find(bucket.begin(), bucket.end(), item) != bucket.end()) continue;
-            if (!bucketUsed_[b]) {
-                bucketUsed_[b] = 1;
-                usedBuckets_.push_back(b);
-            }
-            bucket.push_back(item);
-        }
+    if (slotOf_[item] != 0) {
+        entries_[slotOf_[item] - 1].box = box;
+        entries_[slotOf_[item] - 1].bits = bits;
+    } else {
+        entries_.push_back({item, bits, box});
+        slotOf_[item] = static_cast<std::uint32_t>(entries_.size());
+    }
+    dirty_ = true;
 }
 
-void SpatialGrid::Remove(std::uint32_t item, const Aabb& box) {
-    if (count_ > 0) --count_;
-    CellRange r = RangeOf(box);
-    if (r.Cells() > kMaxCellsPerItem) {
-        EraseOne(oversized_, item);
-        return;
+void SpatialGrid::Remove(std::uint32_t item, const Aabb&) {
+    if (item >= slotOf_.size() || slotOf_[item] == 0) return;
+    std::uint32_t at = slotOf_[item] - 1;
+    slotOf_[item] = 0;
+    if (at + 1 != entries_.size()) {
+        entries_[at] = entries_.back();
+        slotOf_[entries_[at].item] = at + 1;
     }
-    for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x) EraseOne(buckets_[BucketOf(x, y)], item);
+    entries_.pop_back();
+    dirty_ = true;
 }
 
 void SpatialGrid::Clear() {
-    for (std::uint32_t b : usedBuckets_) {
-        buckets_[b].clear();
-        bucketUsed_[b] = 0;
-    }
-    usedBuckets_.clear();
+    for (const Entry& e : entries_) slotOf_[e.item] = 0;
+    entries_.clear();
+    dirty_ = true;
+}
+
+SpatialGrid::CellRange SpatialGrid::RangeOf(const Aabb& box) const {
+    // -1 and n stand for "before the first cell" and "after the last" (NaN reads as before).
+    auto cell = [this](float v, float o, int n) {
+        float c = (v - o) * inverseCell_;
+        if (!(c >= 0.0f)) return -1;
+        return c >= static_cast<float>(n) ? n : static_cast<int>(c);
+    };
+    CellRange r{cell(box.min.x, origin_.x, nx_), cell(box.min.y, origin_.y, ny_),
+                cell(box.max.x, origin_.x, nx_), cell(box.max.y, origin_.y, ny_)};
+    // Outside the grid on one side leaves an empty range (x1 < x0 or y1 < y0).
+    r.x0 = std::max(r.x0, 0);
+    r.y0 = std::max(r.y0, 0);
+    r.x1 = std::min(r.x1, nx_ - 1);
+    r.y1 = std::min(r.y1, ny_ - 1);
+    return r;
+}
+
+void SpatialGrid::Rebuild() const {
+    dirty_ = false;
     oversized_.clear();
-    count_ = 0;
+    cellItems_.clear();
+    nx_ = ny_ = 0;
+    if (entries_.empty()) return;
+
+    Aabb bounds{{kWorldLimit, kWorldLimit}, {-kWorldLimit, -kWorldLimit}};
+    for (const Entry& e : entries_) {
+        bounds.min = {std::min(bounds.min.x, Limit(e.box.min.x)), std::min(bounds.min.y, Limit(e.box.min.y))};
+        bounds.max = {std::max(bounds.max.x, Limit(e.box.max.x)), std::max(bounds.max.y, Limit(e.box.max.y))};
+    }
+    float cell = cellSize_;
+    auto count = [&](float extent) { return static_cast<long long>(extent / cell) + 1; };
+    while (count(bounds.max.x - bounds.min.x) * count(bounds.max.y - bounds.min.y) > kMaxCells) cell *= 2.0f;
+    // Cells sit on multiples of the cell size (from the anchor), so a board laid out on the
+    // same cell size puts each brick in one cell rather than straddling four.
+    origin_ = {anchor_.x + std::floor((bounds.min.x - anchor_.x) / cell) * cell,
+               anchor_.y + std::floor((bounds.min.y - anchor_.y) / cell) * cell};
+    bounds.min = origin_;
+    inverseCell_ = 1.0f / cell;
+    nx_ = static_cast<int>(count(bounds.max.x - bounds.min.x));
+    ny_ = static_cast<int>(count(bounds.max.y - bounds.min.y));
+
+    // Counting sort of (cell, item) pairs into one flat array.
+    const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+    cellStart_.assign(cells + 1, 0);
+    for (const Entry& e : entries_) {
+        CellRange r = RangeOf(e.box);
+        long long n = static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+        if (n > kMaxCellsPerItem) continue;
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x) ++cellStart_[static_cast<std::size_t>(y) * nx_ + x + 1];
+    }
+    for (std::size_t i = 0; i < cells; ++i) cellStart_[i + 1] += cellStart_[i];
+    cellItems_.resize(cellStart_[cells]);
+    cursor_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    for (const Entry& e : entries_) {
+        CellRange r = RangeOf(e.box);
+        long long n = static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+        if (n > kMaxCellsPerItem) {
+            oversized_.push_back(e.item);
+            continue;
+        }
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x) cellItems_[cursor_[static_cast<std::size_t>(y) * nx_ + x]++] = e;
+    }
 }
 
-void SpatialGrid::Visit(std::uint32_t item, std::vector<std::uint32_t>& out) const {
-    if (seen_[item] == stamp_) return;
-    seen_[item] = stamp_;
-    out.push_back(item);
-}
-
-void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out) const {
+void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out, std::uint32_t mask) const {
+    if (dirty_) Rebuild();
     if (++stamp_ == 0) {  // wrapped: old stamps could collide with the new one
         std::fill(seen_.begin(), seen_.end(), 0);
         stamp_ = 1;
     }
-    for (std::uint32_t item : oversized_) Visit(item, out);
-    CellRange r = RangeOf(box);
-    if (r.Cells() > static_cast<long long>(kBucketCount)) {
-        for (std::uint32_t b : usedBuckets_)
-            for (std::uint32_t item : buckets_[b]) Visit(item, out);
-        return;
+    for (std::uint32_t item : oversized_) {
+        const Entry& e = entries_[slotOf_[item] - 1];
+        if ((e.bits & mask) && box.Overlaps(e.box)) out.push_back(item);
     }
-    for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (std::uint32_t item : buckets_[BucketOf(x, y)]) Visit(item, out);
+    if (nx_ == 0) return;
+    // Cell range, clamped to the grid; a box wholly outside (or NaN) finds no cell.
+    float fx0 = (box.min.x - origin_.x) * inverseCell_, fx1 = (box.max.x - origin_.x) * inverseCell_;
+    float fy0 = (box.min.y - origin_.y) * inverseCell_, fy1 = (box.max.y - origin_.y) * inverseCell_;
+    const float lastX = static_cast<float>(nx_ - 1), lastY = static_cast<float>(ny_ - 1);
+    if (!(fx1 >= 0.0f && fy1 >= 0.0f && fx0 <= lastX + 1.0f && fy0 <= lastY + 1.0f)) return;
+    CellRange r{fx0 > 0.0f ? static_cast<int>(fx0) : 0, fy0 > 0.0f ? static_cast<int>(fy0) : 0,
+                fx1 < lastX ? static_cast<int>(fx1) : nx_ - 1, fy1 < lastY ? static_cast<int>(fy1) : ny_ - 1};
+    for (int y = r.y0; y <= r.y1; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * nx_;
+        for (int x = r.x0; x <= r.x1; ++x) {
+            for (std::uint32_t i = cellStart_[row + x], end = cellStart_[row + x + 1]; i < end; ++i) {
+                const Entry& e = cellItems_[i];
+                if (!(e.bits & mask) || !box.Overlaps(e.box)) continue;
+                std::uint32_t item = e.item;
+                if (seen_[item] == stamp_) continue;
+                seen_[item] = stamp_;
+                out.push_back(item);
+            }
+        }
+    }
 }
 
 }  // namespace engine::physics

@@ -1,6 +1,8 @@
 #pragma once
-// Uniform grid hash for the broad phase: the board is a grid of equal cells, so each cell
-// holds a handful of shapes and a query costs the same however many balls are flying.
+// Uniform grid for the broad phase: the board is a grid of equal cells, so each cell holds a
+// handful of shapes and a query costs the same however many balls are flying. The cells are
+// one flat array over the shapes' bounds, rebuilt on the first query after a change (the
+// board only changes while it slides), so a query is a few array reads and no hashing.
 #include <cstdint>
 #include <vector>
 
@@ -11,33 +13,47 @@ namespace engine::physics {
 class SpatialGrid {
 public:
     explicit SpatialGrid(float cellSize);
+    /// Cell size and a point on a cell corner (the board's own grid, ideally).
+    void SetCells(float cellSize, Vec2 anchor);
 
-    /// `box` must be given again, unchanged, to Remove.
-    void Insert(std::uint32_t item, const Aabb& box);
+    /// An item already present just takes the new box. `bits` (a layer bit, say) let a
+    /// query skip items it does not care about.
+    void Insert(std::uint32_t item, const Aabb& box, std::uint32_t bits = ~0u);
+    /// `box` is the one given to Insert (kept for callers; the grid remembers it too).
     void Remove(std::uint32_t item, const Aabb& box);
     void Clear();
-    bool Empty() const { return count_ == 0; }
+    bool Empty() const { return entries_.empty(); }
 
-    /// Appends every item whose cells meet `box`, each once; callers still test the boxes.
-    void Query(const Aabb& box, std::vector<std::uint32_t>& out) const;
+    /// Appends every item whose box meets `box` and whose bits meet `mask`, each once.
+    void Query(const Aabb& box, std::vector<std::uint32_t>& out, std::uint32_t mask = ~0u) const;
 
 private:
+    struct Entry {
+        std::uint32_t item;
+        std::uint32_t bits;
+        Aabb box;
+    };
     struct CellRange {
         int x0, y0, x1, y1;
-        long long Cells() const { return (long long)(x1 - x0 + 1) * (y1 - y0 + 1); }
     };
-    CellRange RangeOf(const Aabb& box) const;
-    std::uint32_t BucketOf(int x, int y) const;
-    void Visit(std::uint32_t item, std::vector<std::uint32_t>& out) const;
+    void Rebuild() const;
+    CellRange RangeOf(const Aabb& box) const;  // clamped to the grid
 
-    float inverseCell_;
-    std::vector<std::vector<std::uint32_t>> buckets_;
-    std::vector<std::uint8_t> bucketUsed_;
-    std::vector<std::uint32_t> usedBuckets_;  // so Clear touches only what was filled
-    std::vector<std::uint32_t> oversized_;    // items too big to spread over cells
-    mutable std::vector<std::uint32_t> seen_;  // per item: query stamp, dedupes multi-cell items
+    float cellSize_;
+    Vec2 anchor_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slotOf_;  // per item: its index in entries_ plus one, 0 if absent
+
+    mutable bool dirty_ = false;
+    mutable Vec2 origin_;
+    mutable float inverseCell_ = 1.0f;
+    mutable int nx_ = 0, ny_ = 0;
+    mutable std::vector<std::uint32_t> cellStart_;  // nx * ny + 1 offsets into cellItems_
+    mutable std::vector<Entry> cellItems_;  // boxes inline: a query tests them without a lookup
+    mutable std::vector<std::uint32_t> cursor_;
+    mutable std::vector<std::uint32_t> oversized_;  // too big to spread over cells: always returned
+    mutable std::vector<std::uint32_t> seen_;       // per item: query stamp, dedupes multi-cell items
     mutable std::uint32_t stamp_ = 0;
-    std::size_t count_ = 0;
 };
 
 }  // namespace engine::physics
