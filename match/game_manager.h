@@ -121,6 +121,8 @@ public:
 
     // --- row generation (game_manager_rows.cpp) ---
     void CreateLine();
+    /// The brick template a weight draw `r` in [0, maxCellProbability] picks; -1 if none can be.
+    int BrickTemplateIndex(float r) const;
 
     // --- board events (game_manager_events.cpp) ---
     void AddDestroyer(Destroyer* destroyer);

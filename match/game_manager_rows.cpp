@@ -1,5 +1,6 @@
 // Row generation: one new row at grid row 0 per turn change. The draw order (per column:
 // the kind, then the object's own draws) is fixed so a seeded generator repeats a row.
+#include <algorithm>
 #include <string>
 
 #include "board/add_ball.h"
@@ -22,22 +23,23 @@ void GameManager::CreateLine() {
     }
 }
 
-void GameManager::CreateBrick(int x, int y) {
-    const float r = engine::Rng().Range(0.0f, maxCellProbability);
-    int chosen = -1;
+int GameManager::BrickTemplateIndex(float r) const {
+    const std::size_t n = std::min(brickTemplates.size(), brickProbabilities.size());
     float sum = 0.0f;
-    for (std::size_t i = 0; i < brickTemplates.size() && i < brickProbabilities.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         sum += brickProbabilities[i];
-        if (sum > r) {
-            chosen = static_cast<int>(i);
-            break;
-        }
+        if (sum > r) return static_cast<int>(i);
     }
     // A draw at the very total matches no running sum: it belongs to the last template
     // that can be drawn at all.
-    for (std::size_t i = brickProbabilities.size(); chosen < 0 && i-- > 0;) {
-        if (brickProbabilities[i] > 0.0f && i < brickTemplates.size()) chosen = static_cast<int>(i);
+    for (std::size_t i = n; i-- > 0;) {
+        if (brickProbabilities[i] > 0.0f) return static_cast<int>(i);
     }
+    return -1;
+}
+
+void GameManager::CreateBrick(int x, int y) {
+    const int chosen = BrickTemplateIndex(engine::Rng().Range(0.0f, maxCellProbability));
     if (chosen < 0) return;  // set-up refuses such tables
 
     engine::GameObject& o =

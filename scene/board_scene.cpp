@@ -124,6 +124,22 @@ float RotationOf(CellType type) {
     return 0.0f;
 }
 
+const char* NameOf(CellType type) {
+    switch (type) {
+        case CellType::Triangle0:
+            return "Triangle0";
+        case CellType::Triangle90:
+            return "Triangle90";
+        case CellType::Triangle180:
+            return "Triangle180";
+        case CellType::Triangle270:
+            return "Triangle270";
+        case CellType::Square:
+            break;
+    }
+    return "Brick";
+}
+
 Vec2 Rotated(Vec2 v, float degrees) {
     const float r = degrees * engine::kDegToRad;
     const float c = std::cos(r);
@@ -137,7 +153,7 @@ Vec2 Rotated(Vec2 v, float degrees) {
 engine::Prefab BrickTemplate(CellType type) {
     return [type](World& w) -> GameObject& {
         const bool square = type == CellType::Square;
-        GameObject& root = w.CreateObject(square ? "Brick" : "Triangle");
+        GameObject& root = w.CreateObject(NameOf(type));
         root.SetTag(std::string(Constants::HITABLE_TAG));
         root.SetLayer(w.Layer(kBrickLayer));
         const float rot = RotationOf(type);
