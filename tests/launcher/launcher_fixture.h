@@ -91,9 +91,12 @@ protected:
         return {p.x + distance * std::sin(r), p.y + distance * std::cos(r)};
     }
 
-    /// Press off to the side, drag to `to`, release there: the aim follows the finger.
+    /// Press below `to`, drag there, release there: the aim follows the finger. The swipe
+    /// input remembers the last drag point (across swipes, and (0, 0) at first), so the
+    /// finger passes a nearby point first to make sure the last step is seen.
     void AimAndShoot(Vec2 to) {
         Press(to + Vec2{0.0f, -0.5f});
+        Drag(to + Vec2{0.01f, 0.0f});
         Drag(to);
         Release(to);
     }
