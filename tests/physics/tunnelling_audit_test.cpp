@@ -79,3 +79,49 @@ TEST(TunnellingAudit, FastBallsStayInsideAndNeverSinkIn) {
 
 }  // namespace
 }  // namespace engine::physics
+
+namespace engine::physics {
+namespace {
+
+// The stuck rescue adds 5 units/s every 18 s, and far beyond: at no speed may a ball cross a
+// thin wall or a triangle's faces, however it comes in, and its speed stays what it was.
+TEST(TunnellingAudit, NoSpeedCrossesThinWallsOrTriangleFaces) {
+    constexpr float kRadius = 0.07f;
+    constexpr float kThin = 0.02f;  // much thinner than a step's travel at any of these speeds
+    const float speeds[] = {15.0f, 20.0f, 35.0f, 65.0f, 115.0f, 300.0f, 1000.0f};
+    const Vec2 triangle[] = {{0.7f, 0.7f}, {1.3f, 0.7f}, {0.7f, 1.3f}};
+    const WorldShape tri = WorldShape::Polygon(triangle, 3);
+    for (float speed : speeds) {
+        for (int a = 0; a < 24; ++a) {
+            CollisionWorld world(0.8f);
+            auto wall = [&](Vec2 c, Vec2 h) { world.AddBox(world.CreateBody({}), c, h, 0.0f, {}); };
+            wall({1.0f, -kThin}, {1.0f + 2.0f * kThin, kThin});
+            wall({1.0f, 2.0f + kThin}, {1.0f + 2.0f * kThin, kThin});
+            wall({-kThin, 1.0f}, {kThin, 1.0f + 2.0f * kThin});
+            wall({2.0f + kThin, 1.0f}, {kThin, 1.0f + 2.0f * kThin});
+            world.AddPolygon(world.CreateBody({}), triangle, {});
+            float angle = 2.0f * kPi * (static_cast<float>(a) + 0.37f) / 24.0f;
+            BodyDef def;
+            def.type = BodyType::Dynamic;
+            def.position = {1.6f, 1.6f};
+            def.velocity = Vec2{std::cos(angle), std::sin(angle)} * speed;
+            BodyId ball = world.CreateBody(def);
+            world.AddCircle(ball, {}, kRadius, {});
+            float deepest = 0.0f;
+            for (int step = 0; step < 240; ++step) {
+                world.Step(1.0f / 120.0f);
+                Vec2 p = world.GetPosition(ball);
+                ASSERT_TRUE(p.x > 0.0f && p.x < 2.0f && p.y > 0.0f && p.y < 2.0f)
+                    << "speed " << speed << " angle " << a << " step " << step;
+                Vec2 n, q;
+                deepest = std::max(deepest, kRadius - SignedDistance(tri, p, n, q));
+            }
+            EXPECT_LE(deepest, 0.01f) << "speed " << speed << " angle " << a;
+            EXPECT_NEAR(world.GetLinearVelocity(ball).Length(), speed, speed * 1e-4f)
+                << "speed " << speed << " angle " << a;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine::physics
