@@ -5,7 +5,26 @@
 #include "app/options.h"
 #include "app/shell.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/platform/web_page.h"
+#endif
+
 namespace plinkstone {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// The browser calls this once per display frame.
+void WebFrame(void* shell) {
+    auto* s = static_cast<Shell*>(shell);
+    if (s->Frame()) return;
+    emscripten_cancel_main_loop();
+    s->Shutdown();
+    engine::platform::WebPageEnded();
+}
+}  // namespace
+#endif
 
 int RunApp(int argc, char** argv) {
     const ParseResult parsed = ParseCommandLine(argc, argv);
@@ -17,12 +36,22 @@ int RunApp(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // Never freed: main's stack is abandoned once the browser's loop starts, and the page's
+    // lifetime is the program's.
+    auto* webShell = new Shell();
+    if (const int status = webShell->Init(parsed.options); status != 0) return status;
+    engine::platform::WebPageAttach();
+    emscripten_set_main_loop_arg(WebFrame, webShell, 0, 1);  // does not return
+    return 0;
+#else
     Shell shell;
     if (const int status = shell.Init(parsed.options); status != 0) return status;
     // The browser build drives Shell::Frame from its per-frame callback instead of this loop.
     while (shell.Frame()) {
     }
     return shell.Shutdown();
+#endif
 }
 
 }  // namespace plinkstone

@@ -47,9 +47,16 @@ void WebPageAttach() {
         if (Module.plinkstonePage) Module.plinkstonePage.attached();
     });
 }
+
+void WebPageEnded() {
+    EM_ASM({
+        if (Module.plinkstonePage) Module.plinkstonePage.ended();
+    });
+}
 }  // namespace engine::platform
 #else
 namespace engine::platform {
 void WebPageAttach() {}
+void WebPageEnded() {}
 }  // namespace engine::platform
 #endif

@@ -7,5 +7,7 @@ namespace engine::platform {
 /// hiding (tab switch, close, phone locked) flushes the store, which also copies it to
 /// IndexedDB, and the page can read what the game has received (for its browser test).
 void WebPageAttach();
+/// Call once the game has shut down (it quit): the page offers to start it again.
+void WebPageEnded();
 
 }  // namespace engine::platform

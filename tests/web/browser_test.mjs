@@ -55,7 +55,11 @@ function watchConsole(page, label) {
   page.on('console', (msg) => {
     if (msg.type() === 'error') consoleErrors.push(`${label}: ${msg.text()}`);
   });
-  page.on('pageerror', (err) => consoleErrors.push(`${label}: ${err.message}`));
+  page.on('pageerror', (err) => {
+    consoleErrors.push(`${label}: ${err.message}`);
+    // Where it came from, for whoever reads the log.
+    console.log(`      ${label} threw: ${(err.stack || err.message).split('\n').slice(0, 8).join('\n        ')}`);
+  });
 }
 
 async function waitRunning(page) {
@@ -88,7 +92,7 @@ async function main() {
   try {
     // A phone held upright: touch, a tall screen.
     const phone = await browser.newContext({
-      viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: false, deviceScaleFactor: 1,
+      viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
     });
     const page = await phone.newPage();
     watchConsole(page, 'phone');
@@ -150,16 +154,6 @@ async function main() {
       await waitCount(page, 3, before + 1);
     });
 
-    await check('the back button is the game\'s back key and stays on the page', async () => {
-      needLoad();
-      const at = page.url();
-      const before = await count(page, 2);
-      await page.evaluate(() => history.back());
-      await waitCount(page, 2, before + 1);
-      expect(page.url() === at, `left the page for ${page.url()}`);
-      expect(await page.evaluate(() => Module.plinkstonePage.running), 'the game stopped');
-    });
-
     await check('saved progress survives a reload', async () => {
       needLoad();
       const value = 1000 + Math.floor(Math.random() * 100000);
@@ -191,6 +185,19 @@ async function main() {
       const read = await page.evaluate(() => Module.ccall('plinkstone_pref', 'number', ['string', 'number'],
                                                           ['webtest.hide', -1]));
       expect(read === value, `read ${read} after the reload, set ${value}`);
+    });
+
+    await check('the back button is the game\'s back key and stays on the page', async () => {
+      needLoad();
+      const at = page.url();
+      // Browsers let a page catch "back" only after a gesture on it; the top bar is inert.
+      const box = await canvasBox(page);
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + 4);
+      const before = await count(page, 2);
+      await page.evaluate(() => history.back());
+      await waitCount(page, 2, before + 1);
+      // On the main menu the back key quits the game, which then offers a restart in place.
+      expect(page.url() === at, `left the page for ${page.url()}`);
     });
 
     await phone.close();
