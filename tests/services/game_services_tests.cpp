@@ -1,0 +1,206 @@
+// The local game services: sign-in at start, achievements unlocked once and kept, every
+// finished match's score on the leaderboard, their screens, and what survives a restart.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "match/game_manager.h"
+#include "services/google_play_script.h"
+#include "services/gpgs_ids.h"
+#include "services/local_game_services.h"
+#include "services/services_screen.h"
+#include "tests/services/scene_fixture.h"
+
+namespace {
+
+using services::LocalGameServices;
+
+LocalGameServices& Gs() { return LocalGameServices::Instance(); }
+
+/// A restart of the game: the services forget everything but their file.
+void Restart() { Gs().Shutdown(); }
+
+class GameServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        atest::FreshProcess(folder.path);
+        Gs().clock = [this] { return now; };
+    }
+    void TearDown() override {
+        Gs().Shutdown();
+        Gs().clock = nullptr;
+        engine::platform::Reset();
+    }
+    std::vector<std::string> Unlocked() {
+        std::vector<std::string> out;
+        for (const auto& a : Gs().Achievements()) {
+            if (a.unlocked) out.push_back(a.id + "@" + a.unlockedAt);
+        }
+        return out;
+    }
+    std::vector<std::int64_t> Scores() {
+        std::vector<std::int64_t> out;
+        for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score)) out.push_back(e.score);
+        return out;
+    }
+
+    atest::TempFolder folder;
+    std::string now = "2026-05-01 09:30";
+};
+
+TEST_F(GameServicesTest, AnAchievementUnlocksOnceAndKeepsItsFirstDate) {
+    googlePlayScript::UnlockAchievement(GPGSIds::achievement_amazing_player);
+    now = "2026-06-01 18:00";
+    googlePlayScript::UnlockAchievement(GPGSIds::achievement_amazing_player);
+    googlePlayScript::UnlockAchievement("not-an-achievement");
+    const std::vector<std::string> expected{std::string(GPGSIds::achievement_amazing_player) + "@2026-05-01 09:30"};
+    EXPECT_EQ(Unlocked(), expected);
+    Restart();
+    EXPECT_EQ(Unlocked(), expected);
+    EXPECT_TRUE(std::filesystem::exists(folder.path + LocalGameServices::kFileName));
+    // All five are listed, in the order they are earned.
+    const auto list = Gs().Achievements();
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0].name, "Amazing Player");
+    EXPECT_EQ(list[4].id, GPGSIds::achievement_extraordinary_player);
+}
+
+TEST_F(GameServicesTest, TheLeaderboardKeepsEveryScoreHighestFirst) {
+    for (std::int64_t s : {5, 12, 3, 12, 1}) googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, s);
+    googlePlayScript::AddScoreToLeaderboard("another-board", 99);
+    EXPECT_EQ(Scores(), (std::vector<std::int64_t>{12, 12, 5, 3, 1}));
+    Restart();
+    EXPECT_EQ(Scores(), (std::vector<std::int64_t>{12, 12, 5, 3, 1}));
+    for (int i = 0; i < 12; ++i) googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, 100 + i);
+    const auto top = Gs().TopScores(GPGSIds::leaderboard_best_score);
+    ASSERT_EQ(top.size(), static_cast<std::size_t>(LocalGameServices::kLeaderboardRows));
+    EXPECT_EQ(top.front().score, 111);
+    EXPECT_EQ(top.back().score, 102);
+    EXPECT_EQ(top.front().date, "2026-05-01 09:30");
+    EXPECT_EQ(top.front().playerName, "Player");
+}
+
+TEST_F(GameServicesTest, AnUnusableFolderKeepsTheServicesWorkingForTheRun) {
+    engine::platform::Hooks hooks;
+    hooks.dataFolder = folder.path + "missing/deeper/";
+    engine::platform::Install(hooks);
+    Restart();
+    googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, 8);
+    googlePlayScript::UnlockAchievement(GPGSIds::achievement_champ_player);
+    EXPECT_EQ(Scores(), std::vector<std::int64_t>{8});
+    EXPECT_EQ(Unlocked().size(), 1u);
+}
+
+// --- on the play scene ---
+
+class ServicesSceneTest : public atest::SceneTest {
+protected:
+    services::ServicesScreen& Screen() {
+        auto* s = atest::FindInWorld<services::ServicesScreen>(world);
+        EXPECT_NE(s, nullptr);
+        return *s;
+    }
+    std::vector<std::string> Rows(std::vector<engine::UIText*>& texts) {
+        std::vector<std::string> out;
+        for (auto* t : texts) {
+            if (t->gameObject().activeInHierarchy()) out.push_back(t->text);
+        }
+        return out;
+    }
+};
+
+TEST_F(ServicesSceneTest, TheLocalPlayerSignsInOnceAtStart) {
+    EXPECT_TRUE(Gs().IsAuthenticated());
+    EXPECT_EQ(Gs().signInAttempts(), 1);
+    EXPECT_NE(googlePlayScript::instance, nullptr);
+    services::ServicesScreen& screen = Screen();
+    EXPECT_TRUE(screen.banner->activeSelf());
+    EXPECT_EQ(screen.bannerText->text, "Signed in as Player");
+    Seconds(screen.bannerSeconds + 0.2f);
+    EXPECT_FALSE(screen.banner->activeSelf());
+
+    // The scene loaded again in the same run: the player is signed in, no new sign-in.
+    {
+        engine::World again(2);
+        scene::BuildPlayScene(again);
+        again.RunFrame(scenetest::kFrame);
+        EXPECT_EQ(Gs().signInAttempts(), 1);
+    }
+    // The next run signs in again and is welcomed back.
+    Restart();
+    engine::World next(3);
+    scene::BuildPlayScene(next);
+    EXPECT_EQ(Gs().signInAttempts(), 1);
+    EXPECT_EQ(atest::FindInWorld<services::ServicesScreen>(next)->bannerText->text, "Welcome back, Player");
+}
+
+TEST_F(ServicesSceneTest, ADeclinedSignInLeavesTheGamePlayable) {
+    Restart();
+    Gs().signInAccepted = false;
+    engine::World declined(4);
+    scene::PlayScene s = scene::BuildPlayScene(declined);
+    declined.RunFrame(scenetest::kFrame);
+    EXPECT_FALSE(Gs().IsAuthenticated());
+    EXPECT_EQ(Gs().signInAttempts(), 1);
+    s.uiManager->OnPlayButton();
+    declined.RunFor(1.5f);
+    EXPECT_EQ(s.gameManager->nTurn, 1);
+    googlePlayScript::ShowAcheievemnt();  // the screens still open
+    EXPECT_TRUE(atest::FindInWorld<services::ServicesScreen>(declined)->IsOpen());
+}
+
+TEST_F(ServicesSceneTest, TheControllersReportsReachTheServices) {
+    Gs().clock = [] { return std::string("2026-02-03 04:05"); };
+    scene.gameManager->UnlockAchievement(24);
+    scene.gameManager->UnlockAchievement(25);
+    scene.gameManager->AddScoreToLeaderBoard(17);
+    scene.gameManager->AddScoreToLeaderBoard(3);  // below the best: still on the board
+    int unlocked = 0;
+    for (const auto& a : Gs().Achievements()) unlocked += a.unlocked ? 1 : 0;
+    EXPECT_EQ(unlocked, 1);
+    EXPECT_TRUE(Gs().Achievements()[0].unlocked);
+    EXPECT_EQ(Screen().bannerText->text, "Achievement unlocked: Amazing Player");
+    const auto top = Gs().TopScores(GPGSIds::leaderboard_best_score);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].score, 17);
+    EXPECT_EQ(top[1].score, 3);
+}
+
+TEST_F(ServicesSceneTest, TheAchievementsAndLeaderboardScreensShowWhatIsKept) {
+    Gs().clock = [] { return std::string("2026-02-03 04:05"); };
+    googlePlayScript::UnlockAchievement(GPGSIds::achievement_fantastic_player);
+    services::ServicesScreen& screen = Screen();
+
+    Click(ui().buttons.achievements);
+    ASSERT_TRUE(screen.IsOpen());
+    EXPECT_TRUE(services::IsOverlayShowing());
+    EXPECT_EQ(screen.title->text, "Achievements");
+    EXPECT_EQ(Rows(screen.rowNames), (std::vector<std::string>{"Amazing Player", "Fantastic Player",
+                                                                "Mind-blowing Player", "Champ Player",
+                                                                "Extraordinary Player"}));
+    EXPECT_EQ(Rows(screen.rowStates),
+              (std::vector<std::string>{"Locked", "Unlocked", "Locked", "Locked", "Locked"}));
+    EXPECT_EQ(screen.rowDetails[1]->text, "Reach turn 75 - 2026-02-03 04:05");
+    screen.Close();
+    EXPECT_FALSE(services::IsOverlayShowing());
+
+    Click(ui().buttons.leaderboard);
+    EXPECT_TRUE(Rows(screen.rowNames).empty());
+    EXPECT_TRUE(screen.emptyText->gameObject().activeInHierarchy());
+    screen.Close();
+    googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, 9);
+    googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, 31);
+    Click(ui().buttons.leaderboard);
+    EXPECT_EQ(screen.title->text, "Best Score");
+    EXPECT_EQ(Rows(screen.rowNames), (std::vector<std::string>{"1.  Player", "2.  Player"}));
+    EXPECT_EQ(Rows(screen.rowStates), (std::vector<std::string>{"31", "9"}));
+    EXPECT_EQ(Rows(screen.rowDetails), (std::vector<std::string>{"2026-02-03 04:05", "2026-02-03 04:05"}));
+    EXPECT_FALSE(screen.emptyText->gameObject().activeInHierarchy());
+    engine::UIButton* close = screen.panel->FindChild("Card")->FindChild("CloseButton")->GetComponent<engine::UIButton>();
+    Click(close);
+    EXPECT_FALSE(screen.IsOpen());
+}
+
+}  // namespace
