@@ -4,7 +4,10 @@
 #include <string>
 
 #include "match/game_manager.h"
+#include "scene/audio_scene.h"
 #include "scene/play_scene.h"
+#include "scene/services_scene.h"
+#include "scene/shop_scene.h"
 #include "scene/ui_style.h"
 #include "screens/continue.h"
 #include "screens/toast.h"
@@ -79,10 +82,10 @@ GameObject& BuildTitlecard(World& w, UIManager& m) {
     Brick(w, art, Rect{324, 0, 96, 96}, kBand2, "7");
     Brick(w, art, Rect{216, 108, 96, 96}, kBand4, "21");
     ui::MakeImage(w, art, "Pickup", Rect{18, 126, 60, 60}, Shape::Ring, kBallGreen);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         const float t = static_cast<float>(i);
-        ui::MakeImage(w, art, "Dot", Rect{150.0f - t * 4.0f, 212.0f - t * 26.0f, 14, 14},
-                      Shape::Circle, ui::kText.WithAlpha(0.85f - t * 0.12f));
+        ui::MakeImage(w, art, "Dot", Rect{150.0f + t * 13.0f, 225.0f - t * 17.0f, 14, 14},
+                      Shape::Circle, ui::kText.WithAlpha(0.95f - t * 0.15f));
     }
     ui::MakeImage(w, art, "Ball", Rect{140, 222, 34, 34}, Shape::Circle, ui::kText);
 
@@ -91,15 +94,15 @@ GameObject& BuildTitlecard(World& w, UIManager& m) {
     Bind(play.button, &m, &UIManager::OnPlayButton);
     m.buttons.play = play.button;
 
-    Button shop = ui::MakeButton(w, s, "ShopButton", Rect{60, 800, 190, 110}, "Shop",
+    Button shop = ui::MakeButton(w, s, "ShopButton", Rect{52, 800, 196, 110}, "Shop",
                                  ui::kSecondary, 38.0f);
     Bind(shop.button, &m, &UIManager::OnShopButton);
     m.buttons.shop = shop.button;
-    Button settings = ui::MakeButton(w, s, "SettingsButton", Rect{265, 800, 190, 110},
+    Button settings = ui::MakeButton(w, s, "SettingsButton", Rect{262, 800, 196, 110},
                                      "Settings", ui::kSecondary, 38.0f);
     Bind(settings.button, &m, &UIManager::OnSettingButton);
     m.buttons.settings = settings.button;
-    Button help = ui::MakeButton(w, s, "HelpButton", Rect{470, 800, 190, 110}, "Help",
+    Button help = ui::MakeButton(w, s, "HelpButton", Rect{472, 800, 196, 110}, "Help",
                                  ui::kSecondary, 38.0f);
     Bind(help.button, &m, &UIManager::OnHelpButton);
     m.buttons.help = help.button;
@@ -113,10 +116,10 @@ GameObject& BuildTitlecard(World& w, UIManager& m) {
         engine::UIButton** slot;
     };
     const Icon icons[] = {
-        {"RateButton", "Rate", 100, &UIManager::OnRateButton, &m.buttons.rate},
+        {"RateButton", "Rate", 70, &UIManager::OnRateButton, &m.buttons.rate},
         {"LeaderboardButton", "Leaderboard", 300, &UIManager::OnShowLeaderBoardButton,
          &m.buttons.leaderboard},
-        {"AchievementsButton", "Achievements", 500, &UIManager::OnShowAchievementButton,
+        {"AchievementsButton", "Achievements", 530, &UIManager::OnShowAchievementButton,
          &m.buttons.achievements},
     };
     for (const Icon& icon : icons) {
@@ -124,7 +127,7 @@ GameObject& BuildTitlecard(World& w, UIManager& m) {
                                   ui::kQuiet, ui::kFontButton, Shape::Circle);
         Bind(b.button, &m, icon.entry);
         *icon.slot = b.button;
-        ui::MakeText(w, s, "Caption", Rect{icon.x - 50, 1090, 220, 40}, icon.caption,
+        ui::MakeText(w, s, "Caption", Rect{icon.x - 52, 1090, 224, 40}, icon.caption,
                      ui::kFontSmall, ui::kTextDim);
     }
     // Their pictures: a star, three bars, a medal.
@@ -222,8 +225,9 @@ GameObject& BuildGameOver(World& w, UIManager& m) {
                                    ui::kPrimary, 54.0f);
     Bind(replay.button, &m, &UIManager::OnReplayButton);
     m.buttons.replay = replay.button;
-    Button menu = ui::MakeButton(w, card, "MainMenuButton", Rect{60, 620, 440, 110}, "Main menu",
-                                 ui::kQuiet);
+    Button menu = ui::MakeButton(w, card, "MainMenuButton", Rect{60, 620, 274, 110}, "Main menu",
+                                 ui::kQuiet, 38.0f);
+    BuildShareButton(w, card, Rect{350, 620, 150, 110});
     Bind(menu.button, &m, &UIManager::OnMainMenuButton);
     m.buttons.mainMenu = menu.button;
     return s;
@@ -235,7 +239,7 @@ GameObject& BuildContinue(World& w, UIManager& m) {
     GameObject& s = ui::MakeScreen(w, "Continue", ui::kOrderOverlay);
     s.SetActive(false);  // the countdown starts when the offer is shown, not here
     ui::MakeBackdrop(w, s);
-    GameObject& card = ui::MakeCard(w, s, "Card", Rect{70, 200, 580, 860});
+    GameObject& card = ui::MakeCard(w, s, "Card", Rect{70, 160, 580, 850});
     ui::MakeText(w, card, "Heading", Rect{0, 30, 580, 80}, "Continue?", ui::kFontHeading);
 
     ui::MakeImage(w, card, "Dial", Rect{190, 130, 200, 200}, Shape::Circle, kDark);
@@ -248,7 +252,7 @@ GameObject& BuildContinue(World& w, UIManager& m) {
 
     Button stars = ui::MakeButton(w, card, "StarsButton", Rect{60, 440, 460, 120}, "",
                                   ui::kGold);
-    Star(w, *stars.content, Rect{96, 32, 56, 56});
+    ui::MakeImage(w, *stars.content, "Star", Rect{96, 32, 56, 56}, Shape::Star, kDark);
     ui::MakeText(w, *stars.content, "Label", Rect{160, 0, 240, 120}, "100 stars", ui::kFontButton,
                  kDark, Align::Left);
     stars.button->onClick.Add([&w] {
@@ -256,15 +260,10 @@ GameObject& BuildContinue(World& w, UIManager& m) {
     });
     m.buttons.continueStars = stars.button;
 
-    Button video = ui::MakeButton(w, card, "VideoButton", Rect{60, 585, 460, 120}, "",
-                                  ui::kAccent);
-    // A play mark: a circle with a small triangle.
-    ui::MakeImage(w, *video.content, "Mark", Rect{70, 32, 56, 56}, Shape::Circle, ui::kText);
-    auto& tri = ui::MakeImage(w, *video.content, "Play", Rect{86, 46, 28, 28}, Shape::Triangle,
-                              ui::kAccent);
-    tri.rotation = 135.0f;  // right angle to the right: a play mark
-    ui::MakeText(w, *video.content, "Label", Rect{146, 0, 300, 120}, "Watch video",
-                 ui::kFontButton, ui::kText, Align::Left);
+    // The video pays a continue when watched to the end.
+    RewardedButtonParts video =
+        BuildRewardedAdButton(w, card, Rect{60, 585, 460, 120},
+                              RewardedAdButton::ContinueReward, &m, "Watch video");
     m.buttons.continueVideo = video.button;
 
     Button no = ui::MakeButton(w, card, "NoThanksButton", Rect{140, 740, 300, 84}, "No thanks",
@@ -282,15 +281,14 @@ GameObject& BuildContinue(World& w, UIManager& m) {
 
 // --- shop ---
 
-GameObject& BuildShopScreen(World& w, UIManager& m) {
+GameObject& BuildShopScreen(World& w, PlayScene& ps, UIManager& m) {
     GameObject& s = ui::MakeScreen(w, "Shop", ui::kOrderPage);
     s.SetActive(false);
     ui::MakeBackdrop(w, s, kTitleSky);
     ui::MakeImage(w, s, "Glow", Rect{120, 200, 480, 480}, Shape::SoftCircle, kGlowA);
     ui::MakeText(w, s, "Heading", Rect{0, 40, 720, 90}, "Ball Shop", ui::kFontHeading);
     // The shop's content (coins, colours, video for stars) fills this area.
-    GameObject& content = w.CreateObject("ShopContent", &s);
-    content.AddComponent<engine::UIElement>(Rect{40, 150, 640, 960});
+    BuildShop(w, ps, s, Rect{40, 150, 640, 870});
     Button back = ui::MakeButton(w, s, "ShopBackButton", Rect{210, 1140, 300, 100}, "Back",
                                  ui::kQuiet);
     Bind(back.button, &m, &UIManager::OnShopBackButton);
@@ -304,22 +302,16 @@ GameObject& BuildSettings(World& w, UIManager& m) {
     GameObject& s = ui::MakeScreen(w, "Settings", ui::kOrderPage);
     s.SetActive(false);
     ui::MakeBackdrop(w, s);
-    GameObject& card = ui::MakeCard(w, s, "Card", Rect{90, 320, 540, 600});
+    GameObject& card = ui::MakeCard(w, s, "Card", Rect{90, 300, 540, 680});
     ui::MakeText(w, card, "Heading", Rect{0, 30, 540, 80}, "Settings", ui::kFontHeading);
     GameObject& switches = w.CreateObject("Switches", &card);
     switches.AddComponent<engine::UIElement>(Rect{0, 130, 540, 260});
-    const Rect soundRect{70, 0, 180, 240};
-    const Rect musicRect{290, 0, 180, 240};
-    for (int i = 0; i < 2; ++i) {
-        const Rect r = i == 0 ? soundRect : musicRect;
-        Button b = ui::MakeButton(w, switches, i == 0 ? "SoundButton" : "MusicButton",
-                                  Rect{r.x + 20, r.y, 140, 140}, "", ui::kSecondary,
-                                  ui::kFontButton, Shape::Circle);
-        ui::MakeText(w, switches, "Caption", Rect{r.x, r.y + 160, r.width, 50},
-                     i == 0 ? "Sound" : "Music", ui::kFontBody, ui::kTextDim);
-        (i == 0 ? m.buttons.sound : m.buttons.music) = b.button;
-    }
-    Button back = ui::MakeButton(w, card, "SettingsBackButton", Rect{70, 450, 400, 100}, "Back",
+    AudioButtons audio =
+        BuildAudioButtons(w, switches, Rect{70, 0, 180, 240}, Rect{290, 0, 180, 240});
+    m.buttons.sound = audio.soundButton;
+    m.buttons.music = audio.musicButton;
+    BuildMoreGamesButton(w, card, Rect{70, 410, 400, 100});
+    Button back = ui::MakeButton(w, card, "SettingsBackButton", Rect{70, 540, 400, 100}, "Back",
                                  ui::kQuiet);
     Bind(back.button, &m, &UIManager::OnSettingBackButton);
     m.buttons.settingsBack = back.button;
@@ -397,10 +389,11 @@ GameObject& BuildHelp(World& w, UIManager& m) {
 void BuildToast(World& w) {
     GameObject& t = w.CreateObject("Toast");
     t.AddComponent<engine::UICanvas>(ui::kOrderToast);
-    t.AddComponent<engine::UIElement>(Rect{0, 1010, 720, 96});
-    auto& bg = ui::MakeImage(w, t, "Background", Rect{210, 0, 300, 96}, Shape::RoundedRect,
-                             Hex(0x232a6e, 0.96f));
-    auto& text = ui::MakeText(w, t, "Message", Rect{0, 0, 720, 96}, "", ui::kFontBody, ui::kText);
+    // Low on the canvas, below the cards and the shop's colours, above the shop's Back.
+    t.AddComponent<engine::UIElement>(Rect{0, 1034, 720, 92});
+    auto& bg = ui::MakeImage(w, t, "Background", Rect{210, 0, 300, 92}, Shape::RoundedRect,
+                             Hex(0x2b337f, 0.97f));
+    auto& text = ui::MakeText(w, t, "Message", Rect{0, 0, 720, 92}, "", ui::kFontBody, ui::kText);
     t.AddComponent<ToastAnimator>();
     // Added last: it finds the animator and hides the parts as it wakes.
     auto& toast = t.AddComponent<Toast>();
@@ -413,16 +406,16 @@ void BuildToast(World& w) {
 void BuildScreens(World& world, PlayScene& s) {
     GameObject& o = world.CreateObject("UIManager");
     UIManager& m = o.AddComponent<UIManager>();
+    s.uiManager = &m;  // the shop's video button reads it
     m.hud = &BuildHud(world, m);
     m.titlecard = &BuildTitlecard(world, m);
-    m.shop = &BuildShopScreen(world, m);
+    m.shop = &BuildShopScreen(world, s, m);
     m.settings = &BuildSettings(world, m);
     m.guide = &BuildHelp(world, m);
     m.pause = &BuildPause(world, m);
     m.continueMenu = &BuildContinue(world, m);
     m.gameOver = &BuildGameOver(world, m);
     BuildToast(world);
-    s.uiManager = &m;
 }
 
 }  // namespace scene
