@@ -115,6 +115,10 @@ void Player::ResetBalls() {
 // ---------------------------------------------------------------- turn
 
 void Player::StartTurn() {
+    if (unsubscribePending_) {
+        unsubscribePending_ = false;
+        UnsubscribeToInputManager();
+    }
     SubscribeToInputManager();
     DisplayNRemainingBalls(true);
     SetNRemainingBalls(static_cast<int>(balls.size()));
@@ -138,7 +142,16 @@ void Player::UnsubscribeToInputManager() {
     InputManager::OnSwipeEnded.Remove(this, &Player::EndFiring);
 }
 
-void Player::OnDisable() { UnsubscribeToInputManager(); }
+void Player::OnDisable() {
+    unsubscribePending_ = false;
+    UnsubscribeToInputManager();
+}
+
+void Player::Update() {
+    if (!unsubscribePending_) return;
+    unsubscribePending_ = false;
+    UnsubscribeToInputManager();
+}
 
 void Player::EndFiring(engine::Vec3) {
     isFired = true;
@@ -154,7 +167,10 @@ void Player::EndFiring(engine::Vec3) {
         isFired = false;
         return;
     }
-    UnsubscribeToInputManager();
+    // Dropped later this frame, once the release event is no longer being raised: removing a
+    // handler from a list being raised makes the list copy itself, an allocation per volley.
+    // The input raises one swipe event per frame, so nothing can reach the launcher meanwhile.
+    unsubscribePending_ = true;
     ShowLauncher(false);
     stopedBallsCount = 0;
     StartRoutine(SpawnBallsRoutine({direction.x, direction.y, 0.0f}));

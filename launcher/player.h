@@ -87,6 +87,7 @@ public:
 
 protected:
     void OnDisable() override;
+    void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
@@ -102,7 +103,8 @@ private:
     /// The launcher's own sprite (and its glow), hidden while a volley is in the air.
     void ShowLauncher(bool isShown);
 
-    int reflections_ = 0;    // reflections followed by the current preview
+    int reflections_ = 0;  // reflections followed by the current preview
+    bool unsubscribePending_ = false;
 };
 
 }  // namespace Ferrowind::Glimra

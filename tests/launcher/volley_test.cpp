@@ -48,6 +48,7 @@ TEST_F(VolleyTest, AimRuleAcceptsUpToTheMarginAndRefusesTheRest) {
         Arm(1);
         player->direction = c.direction;
         player->EndFiring({});
+        Frames(1);
         EXPECT_EQ(ActiveBalls(), c.accepted ? 1 : 0);
         EXPECT_EQ(player->isFired, c.accepted);
         // Refused: still listening for the next shot of this turn.
