@@ -54,6 +54,8 @@ constexpr Color kFieldGlowTop = Hex(0x3B3FA8, 0.30f);
 constexpr Color kFieldGlowBottom = Hex(0x1C8FB0, 0.12f);
 constexpr Color kCeilingColor = Hex(0x2E3A7E, 0.9f);
 constexpr Color kFloorColor = Hex(0x43D9FF, 0.55f);
+// Dark numbers read on every band of the palette.
+constexpr Color kNumberColor = Hex(0x0F1536);
 
 // Thickness of the walls in world units: thin, so the ceiling sits on the top edge of the
 // new row and a ball resting on the launcher's line does not touch the floor.
@@ -188,7 +190,7 @@ engine::Prefab BrickTemplate(CellType type) {
         GameObject& label = w.CreateObject("Number", &root);
         label.transform().SetLocalPosition(labelAt);
         auto& text = label.AddComponent<engine::TextLabel>("1", square ? 0.44f : 0.32f,
-                                                           Hex(0xFFFFFF), kOrderNumber);
+                                                           kNumberColor, kOrderNumber);
         text.bold = true;
 
         Cell& cell = root.AddComponent<Cell>();
