@@ -13,6 +13,7 @@
 #include "screens/toast.h"
 #include "screens/toast_animator.h"
 #include "screens/ui_manager.h"
+#include "services/ad_service.h"
 
 namespace scene {
 
@@ -276,6 +277,14 @@ GameObject& BuildContinue(World& w, UIManager& m) {
     countdown.timer = &number;
     // Without a listener the offer would wait forever: running out declines it.
     countdown.TimeUp.Add(&m, &UIManager::OnBackClickedContinue);
+    // A rewarded video plays on game time over the offer; the count must not run out and
+    // decline the offer while the player watches it. Runs after the video button's own
+    // handler, so the video has started by now if one was ready.
+    if (video.button != nullptr) {
+        video.button->onClick.Add([&countdown] {
+            if (services::AdService::Instance().IsShowing()) countdown.OnContinue();
+        });
+    }
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_system.h"
 #include "screens/continue.h"
 #include "screens/toast.h"
+#include "services/ad_service.h"
 #include "tests/match/match_fixture.h"
 
 namespace {
@@ -179,6 +180,33 @@ TEST_F(ScreensInGame, TheCountdownStartsOverAfterATripToTheShop) {
     EXPECT_EQ(countdown->timer->text, "10");
     EXPECT_FLOAT_EQ(countdown->progressBar->fillAmount, 1.0f);
     Continue::wallClock = nullptr;
+}
+
+TEST_F(ScreensInGame, TheCountHoldsWhileTheContinueVideoPlays) {
+    PlayUntilArmed();
+    LoseWithBrick();
+    auto* countdown = ui().continueMenu->GetComponent<Continue>();
+    Seconds(5.0f);
+    EXPECT_EQ(countdown->timer->text, "5");
+    Click(ui().buttons.continueVideo);
+    ASSERT_TRUE(services::AdService::Instance().IsShowing());
+    Seconds(8.0f);  // past the offer's time: watching must not decline it
+    EXPECT_EQ(countdown->timer->text, "5");
+    EXPECT_FALSE(Shown(ui().gameOver));
+    CloseAd();  // watched to the end: the continue is granted
+    EXPECT_FALSE(Shown(ui().continueMenu));
+    EXPECT_EQ(ui().lastScreen, ui().hud);
+    EXPECT_FALSE(gm().isLost);
+}
+
+TEST_F(ScreensInGame, WithoutAVideoTheCountRunsOn) {
+    services::AdService::Instance().SetInStock(services::AdService::kRewardedPlacement, false);
+    PlayUntilArmed();
+    LoseWithBrick();
+    Seconds(2.0f);
+    Click(ui().buttons.continueVideo);  // "No Video ADs is available"
+    EXPECT_FALSE(services::AdService::Instance().IsShowing());
+    EXPECT_TRUE(RunUntil([&] { return Shown(ui().gameOver); }, 10.0f));
 }
 
 TEST_F(ScreensInGame, TextsAreLargeEnoughToReadAndStayOnTheCanvas) {
