@@ -32,22 +32,23 @@ struct Body {
 };
 
 struct Shape {
-    std::uint32_t generation = 0;
-    bool alive = false;
+    // What a step reads first, together: a moving ball's shape then spans two cache lines.
+    Aabb box;
     std::uint32_t body = 0;
     std::uint32_t serial = 0;  // creation order, never reused
+    int layer = 0;
+    float restitution = 1.0f;
+    bool isTrigger = false;
     bool isCircle = true;
+    bool alive = false;
+    bool inGrid = false;
+    std::uint32_t generation = 0;
+    WorldShape world;
+    void* userData = nullptr;
     Vec2 localCenter;
     float localRadius = 0.0f;
     int count = 0;
     Vec2 localPoints[kMaxPolygonVertices];
-    bool isTrigger = false;
-    int layer = 0;
-    float restitution = 1.0f;
-    void* userData = nullptr;
-    WorldShape world;
-    Aabb box;
-    bool inGrid = false;
 };
 
 struct TriggerCrossing {
@@ -80,6 +81,9 @@ struct CollisionWorld::Impl {
     std::vector<std::uint32_t> freeShapes;
     std::vector<std::uint32_t> dirtyBodies;
     std::vector<std::uint32_t> dynamicBodies;  // ascending, so steps visit them in creation slots
+    bool dynamicLayersStale = true;   // set by whatever changes the three below
+    std::uint32_t dynamicLayers = 0;  // layers that enabled dynamic shapes are on
+    bool dynamicBodiesMeet = false;   // some two of those layers collide
     std::uint32_t nextSerial = 1;
     SpatialGrid staticGrid;   // static and kinematic shapes
     SpatialGrid dynamicGrid;  // rebuilt per step, only when dynamic shapes can meet each other
@@ -173,6 +177,7 @@ struct CollisionWorld::Impl {
         if (!ValidLayer(proto.layer)) proto.layer = 0;
         shapes[index] = proto;
         bodies[bodyId.index].shapes.push_back(index);
+        dynamicLayersStale = true;
         UpdateShape(index);
         MarkDirty(bodyId.index);
         return {index, generation};
@@ -185,6 +190,7 @@ struct CollisionWorld::Impl {
         auto& list = bodies[s.body].shapes;
         list.erase(std::find(list.begin(), list.end(), index));
         freeShapes.push_back(index);
+        dynamicLayersStale = true;
     }
 
     // Pair bookkeeping: `a` of an event is the trigger (or the older shape); the normal
@@ -227,6 +233,7 @@ struct CollisionWorld::Impl {
     bool PushOut(Body& body);
     void SnapShapes(std::uint32_t index);
     void MoveDynamic(std::uint32_t index, float dt);
+    void MoveBall(std::uint32_t index, float dt);
     void SweepCircles(Body& body, float dt);
     void SyncDynamicList(std::uint32_t body);
     void CollideDynamicPairs();
@@ -310,6 +317,109 @@ void CollisionWorld::Impl::MoveDynamic(std::uint32_t index, float dt) {
     SnapShapes(index);
     for (std::uint32_t s : body.shapes)
         for (std::uint32_t c : candidates) TestPair(s, c, 1.0f);
+}
+
+void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
+    // The same steps as MoveDynamic and SweepCircles for the body nearly every moving body
+    // is, one circle on its origin, without their loops over shapes.
+    Body& body = bodies[index];
+    const std::uint32_t si = body.shapes[0];
+    Shape& s = shapes[si];
+    if (body.gravityScale != 0.0f) body.velocity += gravity * (body.gravityScale * dt);
+    const float r = s.world.radius;
+    const std::uint32_t layers = layerMask[s.layer];
+    Vec2 c = body.position;
+    auto gather = [&](Vec2 delta) {
+        Aabb region{{std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
+                    {std::max(c.x, c.x + delta.x) + r, std::max(c.y, c.y + delta.y) + r}};
+        candidates.clear();
+        staticGrid.Query(region.Expanded(margin + kSkin), candidates, layers);  // layers filtered here
+    };
+    auto place = [&] {
+        body.position = c;
+        s.world.center = c;
+        s.box = {{c.x - r, c.y - r}, {c.x + r, c.y + r}};
+    };
+    gather(body.velocity * dt);
+    if (candidates.empty()) {  // open space: nothing to sweep, nothing to touch
+        c += body.velocity * dt;
+        place();
+        return;
+    }
+    if (!s.isTrigger) {
+        bool moved = false;
+        for (std::uint32_t ci : candidates) {
+            const Shape& o = shapes[ci];
+            if (o.isTrigger || !s.box.Overlaps(o.box)) continue;
+            Vec2 normal, closest;
+            float dist = SignedDistance(o.world, c, normal, closest);
+            if (dist < r - kSkin) {
+                c += normal * (r - dist + kSkin);
+                moved = true;
+            }
+        }
+        if (moved) gather(body.velocity * dt);
+    }
+
+    float remaining = 1.0f, elapsed = 0.0f;
+    for (int impact = 0; impact <= kMaxImpactsPerStep; ++impact) {
+        Vec2 delta = body.velocity * (dt * remaining);
+        if (impact == kMaxImpactsPerStep || delta.SqrLength() == 0.0f) {
+            if (impact > 0) gather({});
+            break;
+        }
+        if (impact > 0) gather(delta);
+        Aabb path{{std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
+                  {std::max(c.x, c.x + delta.x) + r, std::max(c.y, c.y + delta.y) + r}};
+        float best = 1.0f;
+        std::uint32_t hitOther = 0;
+        bool hit = false;
+        Vec2 hitNormal;
+        crossings.clear();
+        for (std::uint32_t ci : candidates) {
+            const Shape& o = shapes[ci];
+            if (!path.Overlaps(o.box)) continue;
+            if (s.isTrigger || o.isTrigger) {
+                float f;
+                if (SweepCircleTouches(c, delta, r, o.world, f)) crossings.push_back({si, ci, f, c + delta * f});
+                continue;
+            }
+            SweepHit h;
+            if (SweepCircle(c, delta, r, o.world, h) && h.fraction < best) {
+                best = h.fraction;
+                hit = true;
+                hitOther = ci;
+                hitNormal = h.normal;
+            }
+        }
+        for (const TriggerCrossing& x : crossings) {
+            if (hit && x.fraction > best) continue;
+            Manifold m;
+            if (Collide(WorldShape::Circle(x.center, r), shapes[x.other].world, r + 1.0f, m))
+                Touch(si, x.other, m, elapsed + remaining * x.fraction);
+        }
+        if (!hit) {
+            c += delta;
+            break;
+        }
+        c += delta * best + hitNormal * kSkin;
+        float restitution = std::min(s.restitution, shapes[hitOther].restitution);
+        float vn = Dot(body.velocity, hitNormal);
+        if (vn < 0.0f) body.velocity -= hitNormal * ((1.0f + restitution) * vn);
+        Manifold m;
+        m.normal = -hitNormal;  // from the ball toward what it hit
+        m.points[0] = c - hitNormal * (r + kSkin);
+        m.pointCount = 1;
+        elapsed += remaining * best;
+        Touch(si, hitOther, m, elapsed);
+        remaining *= 1.0f - best;
+        if (remaining <= 1.0e-6f) {
+            gather({});
+            break;
+        }
+    }
+    place();
+    for (std::uint32_t ci : candidates) TestPair(si, ci, 1.0f);
 }
 
 void CollisionWorld::Impl::SweepCircles(Body& body, float dt) {
@@ -398,18 +508,22 @@ void CollisionWorld::Impl::SyncDynamicList(std::uint32_t body) {
 }
 
 void CollisionWorld::Impl::CollideDynamicPairs() {
-    std::uint32_t present = 0;
-    for (std::uint32_t bi : dynamicBodies) {
-        const Body& b = bodies[bi];
-        if (!b.enabled) continue;
-        for (std::uint32_t s : b.shapes) present |= 1u << shapes[s].layer;
+    // Most scenes keep their moving bodies apart by layer; that is worked out again only
+    // when bodies, shapes, layers or the matrix change.
+    if (dynamicLayersStale) {
+        dynamicLayersStale = false;
+        dynamicLayers = 0;
+        for (std::uint32_t bi : dynamicBodies) {
+            const Body& b = bodies[bi];
+            if (!b.enabled) continue;
+            for (std::uint32_t s : b.shapes) dynamicLayers |= 1u << shapes[s].layer;
+        }
+        dynamicBodiesMeet = false;
+        for (std::uint32_t bits = dynamicLayers; bits != 0 && !dynamicBodiesMeet; bits &= bits - 1)
+            dynamicBodiesMeet = (layerMask[std::countr_zero(bits)] & dynamicLayers) != 0;
     }
-    if (present == 0) return;
-    // Most scenes keep their moving bodies apart by layer: then this costs one pass.
-    bool anyMeet = false;
-    for (std::uint32_t bits = present; bits != 0 && !anyMeet; bits &= bits - 1)
-        anyMeet = (layerMask[std::countr_zero(bits)] & present) != 0;
-    if (!anyMeet) return;
+    if (!dynamicBodiesMeet) return;
+    const std::uint32_t present = dynamicLayers;
     dynamicGrid.Clear();
     for (std::uint32_t bi : dynamicBodies) {
         const Body& b = bodies[bi];
@@ -469,6 +583,7 @@ void CollisionWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     };
     set(layerA, layerB);
     set(layerB, layerA);
+    impl_->dynamicLayersStale = true;
     // Every pair may have changed its mind.
     for (std::uint32_t i = 0; i < impl_->bodies.size(); ++i)
         if (impl_->bodies[i].alive) impl_->MarkDirty(i);
@@ -521,6 +636,7 @@ void CollisionWorld::SetEnabled(BodyId id, bool enabled) {
     Body* b = impl_->GetBody(id);
     if (!b || b->enabled == enabled) return;
     b->enabled = enabled;
+    impl_->dynamicLayersStale = true;
     impl_->UpdateBodyShapes(id.index);
     impl_->MarkDirty(id.index);
 }
@@ -534,6 +650,7 @@ void CollisionWorld::SetType(BodyId id, BodyType type) {
     Body* b = impl_->GetBody(id);
     if (!b || b->type == type) return;
     b->type = type;
+    impl_->dynamicLayersStale = true;
     if (type != BodyType::Dynamic) b->velocity = {};
     impl_->UpdateBodyShapes(id.index);  // dynamic shapes live outside the grid
     impl_->MarkDirty(id.index);
@@ -656,6 +773,7 @@ void CollisionWorld::SetLayer(ShapeId id, int layer) {
     Shape* s = impl_->GetShape(id);
     if (!s || !ValidLayer(layer) || s->layer == layer) return;
     s->layer = layer;
+    impl_->dynamicLayersStale = true;
     impl_->UpdateShape(id.index);  // the grid files shapes by layer
     impl_->MarkDirty(s->body);
 }
@@ -677,8 +795,15 @@ void* CollisionWorld::GetShapeUserData(ShapeId id) const {
 
 void CollisionWorld::Step(float dt) {
     Impl& w = *impl_;
-    for (std::uint32_t i : w.dynamicBodies)
-        if (w.bodies[i].enabled) w.MoveDynamic(i, dt);
+    for (std::uint32_t i : w.dynamicBodies) {
+        const Body& b = w.bodies[i];
+        if (!b.enabled) continue;
+        const Shape* only = b.shapes.size() == 1 ? &w.shapes[b.shapes[0]] : nullptr;
+        if (only && only->isCircle && only->localCenter.x == 0.0f && only->localCenter.y == 0.0f)
+            w.MoveBall(i, dt);
+        else
+            w.MoveDynamic(i, dt);
+    }
     w.CollideDynamicPairs();
     w.CollideDirtyBodies();
 

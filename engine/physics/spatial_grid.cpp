@@ -139,6 +139,14 @@ void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out, std::u
     if (!(fx1 >= 0.0f && fy1 >= 0.0f && fx0 <= lastX + 1.0f && fy0 <= lastY + 1.0f)) return;
     CellRange r{fx0 > 0.0f ? static_cast<int>(fx0) : 0, fy0 > 0.0f ? static_cast<int>(fy0) : 0,
                 fx1 < lastX ? static_cast<int>(fx1) : nx_ - 1, fy1 < lastY ? static_cast<int>(fy1) : ny_ - 1};
+    if (r.x0 == r.x1 && r.y0 == r.y1) {  // one cell, the usual case: nothing can come twice
+        const std::size_t cell = static_cast<std::size_t>(r.y0) * nx_ + r.x0;
+        for (std::uint32_t i = cellStart_[cell], end = cellStart_[cell + 1]; i < end; ++i) {
+            const Entry& e = cellItems_[i];
+            if ((e.bits & mask) && box.Overlaps(e.box)) out.push_back(e.item);
+        }
+        return;
+    }
     for (int y = r.y0; y <= r.y1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * nx_;
         for (int x = r.x0; x <= r.x1; ++x) {
