@@ -90,21 +90,21 @@ GameObject& BuildTitlecard(World& w, UIManager& m) {
     }
     ui::MakeImage(w, art, "Ball", Rect{140, 222, 34, 34}, Shape::Circle, ui::kText);
 
-    Button play = ui::MakeButton(w, s, "PlayButton", Rect{150, 610, 420, 150}, "Play",
-                                 ui::kPrimary, 72.0f);
+    Button play =
+        ui::MakeButton(w, s, "PlayButton", Rect{150, 610, 420, 150}, "Play", ui::kPrimary, 72.0f);
     Bind(play.button, &m, &UIManager::OnPlayButton);
     m.buttons.play = play.button;
 
-    Button shop = ui::MakeButton(w, s, "ShopButton", Rect{52, 800, 196, 110}, "Shop",
-                                 ui::kSecondary, 38.0f);
+    Button shop =
+        ui::MakeButton(w, s, "ShopButton", Rect{52, 800, 196, 110}, "Shop", ui::kSecondary, 38.0f);
     Bind(shop.button, &m, &UIManager::OnShopButton);
     m.buttons.shop = shop.button;
-    Button settings = ui::MakeButton(w, s, "SettingsButton", Rect{262, 800, 196, 110},
-                                     "Settings", ui::kSecondary, 38.0f);
+    Button settings = ui::MakeButton(w, s, "SettingsButton", Rect{262, 800, 196, 110}, "Settings",
+                                     ui::kSecondary, 38.0f);
     Bind(settings.button, &m, &UIManager::OnSettingButton);
     m.buttons.settings = settings.button;
-    Button help = ui::MakeButton(w, s, "HelpButton", Rect{472, 800, 196, 110}, "Help",
-                                 ui::kSecondary, 38.0f);
+    Button help =
+        ui::MakeButton(w, s, "HelpButton", Rect{472, 800, 196, 110}, "Help", ui::kSecondary, 38.0f);
     Bind(help.button, &m, &UIManager::OnHelpButton);
     m.buttons.help = help.button;
 
@@ -124,8 +124,8 @@ GameObject& BuildTitlecard(World& w, UIManager& m) {
          &m.buttons.achievements},
     };
     for (const Icon& icon : icons) {
-        Button b = ui::MakeButton(w, s, icon.name, Rect{icon.x, 960, 120, 120}, "",
-                                  ui::kQuiet, ui::kFontButton, Shape::Circle);
+        Button b = ui::MakeButton(w, s, icon.name, Rect{icon.x, 960, 120, 120}, "", ui::kQuiet,
+                                  ui::kFontButton, Shape::Circle);
         Bind(b.button, &m, icon.entry);
         *icon.slot = b.button;
         ui::MakeText(w, s, "Caption", Rect{icon.x - 52, 1090, 224, 40}, icon.caption,
@@ -162,7 +162,8 @@ GameObject& BuildHud(World& w, UIManager& m) {
     m.buttons.pause = pause.button;
 
     ui::MakeText(w, s, "BestCaption", Rect{130, 26, 150, 36}, "BEST", ui::kFontSmall, ui::kTextDim);
-    m.hudBestScore = &ui::MakeText(w, s, "BestScore", Rect{130, 62, 150, 60}, "1", 46.0f, ui::kGold);
+    m.hudBestScore =
+        &ui::MakeText(w, s, "BestScore", Rect{130, 62, 150, 60}, "1", 46.0f, ui::kGold);
 
     m.hudCurrentScore =
         &ui::MakeText(w, s, "Score", Rect{270, 14, 180, 92}, "1", ui::kFontHudScore, ui::kText);
@@ -170,8 +171,8 @@ GameObject& BuildHud(World& w, UIManager& m) {
                  ui::kTextDim);
 
     Star(w, s, Rect{508, 52, 50, 50});
-    m.hudCoins = &ui::MakeText(w, s, "Coins", Rect{566, 46, 140, 62}, "0", 46.0f, ui::kText,
-                               Align::Left);
+    m.hudCoins =
+        &ui::MakeText(w, s, "Coins", Rect{566, 46, 140, 62}, "0", 46.0f, ui::kText, Align::Left);
 
     // Under the floor: a quiet reminder of the controls. Not a press target, so aims may
     // start there.
@@ -191,12 +192,12 @@ GameObject& BuildPause(World& w, UIManager& m) {
     ui::MakeBackdrop(w, s);
     GameObject& card = ui::MakeCard(w, s, "Card", Rect{110, 340, 500, 580});
     ui::MakeText(w, card, "Heading", Rect{0, 30, 500, 90}, "Paused", ui::kFontHeading);
-    Button resume = ui::MakeButton(w, card, "ResumeButton", Rect{50, 150, 400, 110}, "Resume",
-                                   ui::kPrimary);
+    Button resume =
+        ui::MakeButton(w, card, "ResumeButton", Rect{50, 150, 400, 110}, "Resume", ui::kPrimary);
     Bind(resume.button, &m, &UIManager::OnResumeButton);
     m.buttons.resume = resume.button;
-    Button restart = ui::MakeButton(w, card, "RestartButton", Rect{50, 285, 400, 110}, "Restart",
-                                    ui::kAccent);
+    Button restart =
+        ui::MakeButton(w, card, "RestartButton", Rect{50, 285, 400, 110}, "Restart", ui::kAccent);
     Bind(restart.button, &m, &UIManager::OnPauseRestartButton);
     m.buttons.pauseRestart = restart.button;
     Button menu = ui::MakeButton(w, card, "PauseMainMenuButton", Rect{50, 420, 400, 110},
@@ -219,9 +220,8 @@ GameObject& BuildGameOver(World& w, UIManager& m) {
     m.gameOverCurrentScore =
         &ui::MakeText(w, card, "Score", Rect{0, 180, 560, 160}, "1", 150.0f, ui::kText);
     Star(w, card, Rect{150, 362, 40, 40});
-    m.gameOverBestScore =
-        &ui::MakeText(w, card, "BestScore", Rect{196, 352, 260, 60}, "BEST 1", 44.0f, ui::kGold,
-                      Align::Left);
+    m.gameOverBestScore = &ui::MakeText(w, card, "BestScore", Rect{196, 352, 260, 60}, "BEST 1",
+                                        44.0f, ui::kGold, Align::Left);
     Button replay = ui::MakeButton(w, card, "ReplayButton", Rect{60, 460, 440, 130}, "Replay",
                                    ui::kPrimary, 54.0f);
     Bind(replay.button, &m, &UIManager::OnReplayButton);
@@ -248,11 +248,10 @@ GameObject& BuildContinue(World& w, UIManager& m) {
     auto& number = ui::MakeText(w, card, "Timer", Rect{190, 130, 200, 200}, "10", 110.0f);
 
     ui::MakeImage(w, card, "BarTrack", Rect{60, 370, 460, 30}, Shape::RoundedRect, kDark);
-    auto& fill = ui::MakeImage(w, card, "Bar", Rect{60, 370, 460, 30}, Shape::RoundedRect,
-                               ui::kGold);
+    auto& fill =
+        ui::MakeImage(w, card, "Bar", Rect{60, 370, 460, 30}, Shape::RoundedRect, ui::kGold);
 
-    Button stars = ui::MakeButton(w, card, "StarsButton", Rect{60, 440, 460, 120}, "",
-                                  ui::kGold);
+    Button stars = ui::MakeButton(w, card, "StarsButton", Rect{60, 440, 460, 120}, "", ui::kGold);
     ui::MakeImage(w, *stars.content, "Star", Rect{96, 32, 56, 56}, Shape::Star, kDark);
     ui::MakeText(w, *stars.content, "Label", Rect{160, 0, 240, 120}, "100 stars", ui::kFontButton,
                  kDark, Align::Left);
@@ -262,9 +261,8 @@ GameObject& BuildContinue(World& w, UIManager& m) {
     m.buttons.continueStars = stars.button;
 
     // The video pays a continue when watched to the end.
-    RewardedButtonParts video =
-        BuildRewardedAdButton(w, card, Rect{60, 585, 460, 120},
-                              RewardedAdButton::ContinueReward, &m, "Watch video");
+    RewardedButtonParts video = BuildRewardedAdButton(
+        w, card, Rect{60, 585, 460, 120}, RewardedAdButton::ContinueReward, &m, "Watch video");
     m.buttons.continueVideo = video.button;
 
     Button no = ui::MakeButton(w, card, "NoThanksButton", Rect{140, 740, 300, 84}, "No thanks",
@@ -298,8 +296,8 @@ GameObject& BuildShopScreen(World& w, PlayScene& ps, UIManager& m) {
     ui::MakeText(w, s, "Heading", Rect{0, 40, 720, 90}, "Ball Shop", ui::kFontHeading);
     // The shop's content (coins, colours, video for stars) fills this area.
     BuildShop(w, ps, s, Rect{40, 150, 640, 870});
-    Button back = ui::MakeButton(w, s, "ShopBackButton", Rect{210, 1140, 300, 100}, "Back",
-                                 ui::kQuiet);
+    Button back =
+        ui::MakeButton(w, s, "ShopBackButton", Rect{210, 1140, 300, 100}, "Back", ui::kQuiet);
     Bind(back.button, &m, &UIManager::OnShopBackButton);
     m.buttons.shopBack = back.button;
     return s;
@@ -320,8 +318,8 @@ GameObject& BuildSettings(World& w, UIManager& m) {
     m.buttons.sound = audio.soundButton;
     m.buttons.music = audio.musicButton;
     BuildMoreGamesButton(w, card, Rect{70, 410, 400, 100});
-    Button back = ui::MakeButton(w, card, "SettingsBackButton", Rect{70, 540, 400, 100}, "Back",
-                                 ui::kQuiet);
+    Button back =
+        ui::MakeButton(w, card, "SettingsBackButton", Rect{70, 540, 400, 100}, "Back", ui::kQuiet);
     Bind(back.button, &m, &UIManager::OnSettingBackButton);
     m.buttons.settingsBack = back.button;
     return s;
@@ -386,8 +384,8 @@ GameObject& BuildHelp(World& w, UIManager& m) {
                 break;
         }
     }
-    Button back = ui::MakeButton(w, card, "HelpBackButton", Rect{180, 1035, 300, 100}, "Back",
-                                 ui::kQuiet);
+    Button back =
+        ui::MakeButton(w, card, "HelpBackButton", Rect{180, 1035, 300, 100}, "Back", ui::kQuiet);
     Bind(back.button, &m, &UIManager::OnHelpBackButton);
     m.buttons.helpBack = back.button;
     return s;

@@ -17,17 +17,17 @@ inline constexpr float kCanvasWidth = 720.0f;
 inline constexpr float kCanvasHeight = 1280.0f;
 
 // --- colours ---
-inline constexpr engine::Color kBackdrop = engine::Hex(0x0b0e2a, 0.82f);   // behind overlays
-inline constexpr engine::Color kCard = engine::Hex(0x1d2258);              // panels
+inline constexpr engine::Color kBackdrop = engine::Hex(0x0b0e2a, 0.82f);  // behind overlays
+inline constexpr engine::Color kCard = engine::Hex(0x1d2258);             // panels
 inline constexpr engine::Color kCardEdge = engine::Hex(0x2e3580);
 inline constexpr engine::Color kShadow = engine::Hex(0x000000, 0.35f);
 inline constexpr engine::Color kText = engine::Hex(0xf4f5ff);
 inline constexpr engine::Color kTextDim = engine::Hex(0xa9aed8);
-inline constexpr engine::Color kGold = engine::Hex(0xffc83d);             // stars, best score
-inline constexpr engine::Color kPrimary = engine::Hex(0x2fd08a);          // Play, Resume, Replay
-inline constexpr engine::Color kSecondary = engine::Hex(0x4a63e8);        // ordinary buttons
-inline constexpr engine::Color kAccent = engine::Hex(0xff6b8b);           // restart, video
-inline constexpr engine::Color kQuiet = engine::Hex(0x343a78);            // back, "no thanks"
+inline constexpr engine::Color kGold = engine::Hex(0xffc83d);       // stars, best score
+inline constexpr engine::Color kPrimary = engine::Hex(0x2fd08a);    // Play, Resume, Replay
+inline constexpr engine::Color kSecondary = engine::Hex(0x4a63e8);  // ordinary buttons
+inline constexpr engine::Color kAccent = engine::Hex(0xff6b8b);     // restart, video
+inline constexpr engine::Color kQuiet = engine::Hex(0x343a78);      // back, "no thanks"
 inline constexpr engine::Color kHudBar = engine::Hex(0x12163d, 0.92f);
 
 // --- type sizes (canvas units) ---
@@ -41,7 +41,7 @@ inline constexpr float kFontHudScore = 64.0f;
 // --- sorting orders of the screens' canvases ---
 inline constexpr int kOrderHud = 10;
 inline constexpr int kOrderTitle = 20;
-inline constexpr int kOrderPage = 30;  // settings, help and shop over the title card
+inline constexpr int kOrderPage = 30;     // settings, help and shop over the title card
 inline constexpr int kOrderOverlay = 40;  // pause, continue, game over
 inline constexpr int kOrderToast = 100;
 
@@ -86,9 +86,9 @@ inline engine::GameObject& MakeCard(engine::World& world, engine::GameObject& pa
     return o;
 }
 
-inline engine::UIText& MakeText(engine::World& world, engine::GameObject& parent,
-                                std::string name, engine::Rect r, std::string_view text,
-                                float fontSize, engine::Color color = kText,
+inline engine::UIText& MakeText(engine::World& world, engine::GameObject& parent, std::string name,
+                                engine::Rect r, std::string_view text, float fontSize,
+                                engine::Color color = kText,
                                 engine::Align align = engine::Align::Center) {
     return Add<engine::UIText>(world, parent, std::move(name), r, text, fontSize, color, align);
 }

@@ -10,9 +10,7 @@ void ButtonLook::Start() {
 
 void ButtonLook::Update() {
     if (button == nullptr) return;
-    State s = !button->interactable ? State::Off
-              : button->pressed()   ? State::Pressed
-                                    : State::Idle;
+    State s = !button->interactable ? State::Off : button->pressed() ? State::Pressed : State::Idle;
     if (s != state_) Apply(s);
 }
 

@@ -7,18 +7,18 @@
 #include "engine/ui/ui_system.h"
 
 class ButtonLook : public engine::Behaviour {
-public:
+  public:
     engine::UIButton* button = nullptr;
     engine::UIImage* face = nullptr;
     engine::UIElement* content = nullptr;  // sinks with the face
     float depth = 6.0f;
 
-protected:
+  protected:
     // The scene fills the fields after adding the look, so the resting look is read here.
     void Start() override;
     void Update() override;
 
-private:
+  private:
     enum class State { Idle, Pressed, Off };
     void Apply(State s);
     State state_ = State::Idle;

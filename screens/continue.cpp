@@ -42,7 +42,8 @@ void Continue::OnContinue() {
 void Continue::Update() {
     if (!timeRunning || progressBar == nullptr) return;
     const auto elapsed = static_cast<float>(GetCurrentTime() - startTime);
-    progressBar->fillAmount = 1.0f - engine::Clamp(elapsed / static_cast<float>(kDuration), 0.0f, 1.0f);
+    progressBar->fillAmount =
+        1.0f - engine::Clamp(elapsed / static_cast<float>(kDuration), 0.0f, 1.0f);
 }
 
 engine::Routine Continue::UpdateTime() {

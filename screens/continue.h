@@ -10,7 +10,7 @@
 #include "engine/ui/ui_system.h"
 
 class Continue : public engine::Behaviour {
-public:
+  public:
     static constexpr std::int32_t kDuration = 10;
 
     // --- set by the scene ---
@@ -33,12 +33,12 @@ public:
     /// Replaces the wall clock (tests); an empty function restores the device clock.
     static inline std::function<double()> wallClock;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     engine::Routine UpdateTime();
     void ShowNumber();
     engine::RoutineHandle countdown_;

@@ -7,7 +7,7 @@
 #include "engine/routine.h"
 
 class Timer {
-public:
+  public:
     using Task = std::function<void()>;
 
     /// The behaviour passed to the latest Schedule (for reading only; it may be gone).

@@ -14,7 +14,7 @@ struct AToast {
 };
 
 class Toast : public engine::Behaviour {
-public:
+  public:
     // --- set by the scene ---
     engine::UIElement* backgroundTransform = nullptr;
     engine::UIElement* messageTransform = nullptr;
@@ -45,10 +45,10 @@ public:
     /// Background width beyond the text's preferred width, in canvas units.
     static constexpr float kPadding = 30.0f;
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     // Pending Hide / CompleteHiding, so RemoveAllToast can cancel them.
     engine::RoutineHandle hideTask_;
     engine::RoutineHandle completeTask_;

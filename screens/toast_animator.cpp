@@ -8,7 +8,9 @@ void ToastAnimator::SetBool(std::string_view name, bool value) {
     if (name == "show") show_ = value;
 }
 
-bool ToastAnimator::GetBool(std::string_view name) const { return name == "show" && show_; }
+bool ToastAnimator::GetBool(std::string_view name) const {
+    return name == "show" && show_;
+}
 
 void ToastAnimator::Awake() {
     if (auto* e = gameObject().GetComponent<engine::UIElement>()) baseY_ = e->rect.y;

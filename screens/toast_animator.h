@@ -10,7 +10,7 @@
 #include "engine/ui/ui_system.h"
 
 class ToastAnimator : public engine::Behaviour {
-public:
+  public:
     float showSeconds = 0.25f;
     float hideSeconds = 0.4f;
     /// Canvas pixels the toast rises by while it comes in.
@@ -22,11 +22,11 @@ public:
     /// 0 fully out, 1 fully in.
     float progress() const { return progress_; }
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     struct Faded {
         engine::UIImage* image = nullptr;
         engine::UIText* text = nullptr;

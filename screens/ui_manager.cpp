@@ -118,7 +118,9 @@ void UIManager::SetGameOverCurrentScore(std::int32_t score) {
     Write(gameOverCurrentScore, std::to_string(score));
 }
 
-void UIManager::SetHUDBestScore(std::int32_t score) { Write(hudBestScore, std::to_string(score)); }
+void UIManager::SetHUDBestScore(std::int32_t score) {
+    Write(hudBestScore, std::to_string(score));
+}
 
 void UIManager::SetHUDCurrentScore(std::int32_t score) {
     Write(hudCurrentScore, std::to_string(score));
@@ -128,9 +130,13 @@ void UIManager::SetHUDCoins(std::int32_t coins) {
     if (gameState == GameState::playing) Write(hudCoins, std::to_string(coins));
 }
 
-void UIManager::OnChangeBallColor() { ChangeBallColor.Raise(); }
+void UIManager::OnChangeBallColor() {
+    ChangeBallColor.Raise();
+}
 
-void UIManager::OnUpdateHudCoins(std::int32_t amt) { UpdateHudCoins.Raise(amt); }
+void UIManager::OnUpdateHudCoins(std::int32_t amt) {
+    UpdateHudCoins.Raise(amt);
+}
 
 // --- button entries ---
 
@@ -140,10 +146,18 @@ void UIManager::OnPlayButton() {
     DisplayTitlecard(false);
 }
 
-void UIManager::OnShopButton() { ShopButtonClicked.Raise(); }
-void UIManager::OnSettingButton() { SettingButtonClicked.Raise(); }
-void UIManager::OnSettingBackButton() { SettingBackButtonClicked.Raise(); }
-void UIManager::OnShopBackButton() { ShopBackButtonClicked.Raise(); }
+void UIManager::OnShopButton() {
+    ShopButtonClicked.Raise();
+}
+void UIManager::OnSettingButton() {
+    SettingButtonClicked.Raise();
+}
+void UIManager::OnSettingBackButton() {
+    SettingBackButtonClicked.Raise();
+}
+void UIManager::OnShopBackButton() {
+    ShopBackButtonClicked.Raise();
+}
 
 void UIManager::OnClickedcontinue() {
     if (!ContinueClicked.HasHandlers()) return;
@@ -151,11 +165,21 @@ void UIManager::OnClickedcontinue() {
     ContinueClicked.Raise();
 }
 
-void UIManager::OnBackClickedContinue() { ContinueBackClicked.Raise(); }
-void UIManager::OnRateButton() { RateButtonClicked.Raise(); }
-void UIManager::OnReplayButton() { ReplayButtonClicked.Raise(); }
-void UIManager::OnMainMenuButton() { MainMenuButtonClicked.Raise(); }
-void UIManager::OnPauseButton() { PauseButtonclicked.Raise(); }
+void UIManager::OnBackClickedContinue() {
+    ContinueBackClicked.Raise();
+}
+void UIManager::OnRateButton() {
+    RateButtonClicked.Raise();
+}
+void UIManager::OnReplayButton() {
+    ReplayButtonClicked.Raise();
+}
+void UIManager::OnMainMenuButton() {
+    MainMenuButtonClicked.Raise();
+}
+void UIManager::OnPauseButton() {
+    PauseButtonclicked.Raise();
+}
 
 void UIManager::OnResumeButton() {
     lastScreen = hud;
@@ -174,7 +198,15 @@ void UIManager::OnPauseRestartButton() {
     PauseRestartButtonclicked.Raise();
 }
 
-void UIManager::OnShowLeaderBoardButton() { LeaderBoardButtonclicked.Raise(); }
-void UIManager::OnShowAchievementButton() { AchievementButtonclicked.Raise(); }
-void UIManager::OnHelpButton() { HelpButtoncliked.Raise(); }
-void UIManager::OnHelpBackButton() { HelpButtonBackcliked.Raise(); }
+void UIManager::OnShowLeaderBoardButton() {
+    LeaderBoardButtonclicked.Raise();
+}
+void UIManager::OnShowAchievementButton() {
+    AchievementButtonclicked.Raise();
+}
+void UIManager::OnHelpButton() {
+    HelpButtoncliked.Raise();
+}
+void UIManager::OnHelpBackButton() {
+    HelpButtonBackcliked.Raise();
+}

@@ -11,7 +11,7 @@
 #include "engine/ui/ui_system.h"
 
 class UIManager : public engine::Behaviour {
-public:
+  public:
     enum class GameState : std::int32_t { start = 0, playing = 1 };
 
     // --- screens and texts (set by the scene) ---
@@ -130,11 +130,11 @@ public:
     void OnHelpButton();
     void OnHelpBackButton();
 
-protected:
+  protected:
     void Start() override;
     /// The back key (Escape on a keyboard).
     void Update() override;
 
-private:
+  private:
     void OnBackKey();
 };

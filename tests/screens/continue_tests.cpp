@@ -13,16 +13,17 @@ namespace {
 constexpr float kFrame = 1.0f / 64.0f;
 
 class ContinueTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clock = 1000.0;
         Continue::wallClock = [] { return clock; };
         offer = &world.CreateObject("Continue");
         offer->SetActive(false);  // shown only when the test says so
-        bar = &world.CreateObject("Bar", offer).AddComponent<engine::UIImage>(
-            engine::Rect{}, engine::render::Shape::Rect, engine::Color{});
-        number = &world.CreateObject("Timer", offer).AddComponent<engine::UIText>(
-            engine::Rect{}, "", 30.0f, engine::Color{});
+        bar = &world.CreateObject("Bar", offer)
+                   .AddComponent<engine::UIImage>(engine::Rect{}, engine::render::Shape::Rect,
+                                                  engine::Color{});
+        number = &world.CreateObject("Timer", offer)
+                      .AddComponent<engine::UIText>(engine::Rect{}, "", 30.0f, engine::Color{});
         countdown = &offer->AddComponent<Continue>();
         countdown->progressBar = bar;
         countdown->timer = number;

@@ -16,7 +16,7 @@ namespace {
 
 /// The match fixture, with its timing helpers open to the case tables below.
 class ScreensTest : public matchtest::MatchTest {
-public:
+  public:
     using PlaySceneTest::Frames;
     using PlaySceneTest::RunUntil;
     using PlaySceneTest::Seconds;
@@ -35,7 +35,9 @@ struct BackCase {
     int quits;
 };
 
-void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BackKeyInGame : public ScreensTest, public ::testing::WithParamInterface<BackCase> {};
 
@@ -65,39 +67,76 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, BackKeyInGame,
     ::testing::Values(
         BackCase{"TitleQuits", Nothing, {&UI::titlecard}, {&UI::hud}, &UI::titlecard, 1, 1},
-        BackCase{"ShopToTitle", [](MatchTest& t) { t.Click(t.ui().buttons.shop); },
-                 {&UI::titlecard}, {&UI::shop}, &UI::titlecard, 1, 0},
-        BackCase{"SettingsToTitle", [](MatchTest& t) { t.Click(t.ui().buttons.settings); },
-                 {&UI::titlecard}, {&UI::settings}, &UI::titlecard, 1, 0},
-        BackCase{"HelpToTitle", [](MatchTest& t) { t.Click(t.ui().buttons.help); },
-                 {&UI::titlecard}, {&UI::guide}, &UI::titlecard, 1, 0},
-        BackCase{"HudPauses", [](MatchTest& t) { t.PlayUntilArmed(); },
-                 {&UI::hud, &UI::pause}, {}, &UI::pause, 0, 0},
+        BackCase{"ShopToTitle",
+                 [](MatchTest& t) { t.Click(t.ui().buttons.shop); },
+                 {&UI::titlecard},
+                 {&UI::shop},
+                 &UI::titlecard,
+                 1,
+                 0},
+        BackCase{"SettingsToTitle",
+                 [](MatchTest& t) { t.Click(t.ui().buttons.settings); },
+                 {&UI::titlecard},
+                 {&UI::settings},
+                 &UI::titlecard,
+                 1,
+                 0},
+        BackCase{"HelpToTitle",
+                 [](MatchTest& t) { t.Click(t.ui().buttons.help); },
+                 {&UI::titlecard},
+                 {&UI::guide},
+                 &UI::titlecard,
+                 1,
+                 0},
+        BackCase{"HudPauses",
+                 [](MatchTest& t) { t.PlayUntilArmed(); },
+                 {&UI::hud, &UI::pause},
+                 {},
+                 &UI::pause,
+                 0,
+                 0},
         BackCase{"PauseResumes",
                  [](MatchTest& t) {
                      t.PlayUntilArmed();
                      t.Pause();
                  },
-                 {&UI::hud}, {&UI::pause}, &UI::hud, 1, 0},
+                 {&UI::hud},
+                 {&UI::pause},
+                 &UI::hud,
+                 1,
+                 0},
         BackCase{"OfferDeclines",
                  [](MatchTest& t) {
                      t.PlayUntilArmed();
                      t.LoseWithBrick();
                  },
-                 {&UI::gameOver}, {&UI::continueMenu, &UI::hud}, &UI::gameOver, 1, 0},
+                 {&UI::gameOver},
+                 {&UI::continueMenu, &UI::hud},
+                 &UI::gameOver,
+                 1,
+                 0},
         BackCase{"ShopFromOfferBackToOffer",
                  [](MatchTest& t) {
                      t.PlayUntilArmed();
                      t.LoseWithBrick();
                      t.Click(t.ui().buttons.continueStars);  // no stars: to the shop
                  },
-                 {&UI::continueMenu}, {&UI::shop, &UI::titlecard}, &UI::continueMenu, 1, 0},
-        BackCase{"GameOverToTitle", ToGameOver, {&UI::titlecard}, {&UI::gameOver, &UI::hud},
-                 &UI::titlecard, 1, 0}),
+                 {&UI::continueMenu},
+                 {&UI::shop, &UI::titlecard},
+                 &UI::continueMenu,
+                 1,
+                 0},
+        BackCase{"GameOverToTitle",
+                 ToGameOver,
+                 {&UI::titlecard},
+                 {&UI::gameOver, &UI::hud},
+                 &UI::titlecard,
+                 1,
+                 0}),
     [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
 class ScreensInGame : public ScreensTest {
-protected:
+  protected:
     static engine::GameObject& RootOf(engine::GameObject& o) {
         engine::GameObject* r = &o;
         while (r->parent() != nullptr) r = r->parent();
@@ -118,8 +157,9 @@ protected:
     }
     std::vector<engine::GameObject*> Screens() {
         UIManager& m = ui();
-        return {m.titlecard, m.hud, m.pause, m.gameOver, m.continueMenu, m.shop, m.settings,
-                m.guide, &Toast::instance->gameObject()};
+        return {m.titlecard, m.hud,          m.pause,
+                m.gameOver,  m.continueMenu, m.shop,
+                m.settings,  m.guide,        &Toast::instance->gameObject()};
     }
 };
 
@@ -237,8 +277,8 @@ TEST_F(ScreensInGame, ButtonsAreBigEnoughAndNeverOverlapOnAScreen) {
             EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.xMax() <= 720 && a.yMax() <= 1280) << where;
             for (std::size_t j = i + 1; j < buttons.size(); ++j) {
                 const engine::Rect b = buttons[j]->CanvasRect();
-                const bool apart = a.xMax() <= b.x || b.xMax() <= a.x || a.yMax() <= b.y ||
-                                   b.yMax() <= a.y;
+                const bool apart =
+                    a.xMax() <= b.x || b.xMax() <= a.x || a.yMax() <= b.y || b.yMax() <= a.y;
                 EXPECT_TRUE(apart) << where << " and " << buttons[j]->gameObject().name();
             }
         }
@@ -263,7 +303,8 @@ TEST_F(ScreensInGame, EveryScreenButtonIsBoundToSomething) {
 
 TEST_F(ScreensInGame, ToastsShowAboveEveryScreen) {
     ASSERT_NE(Toast::instance, nullptr);
-    const int toastOrder = Toast::instance->gameObject().GetComponent<engine::UICanvas>()->sortingOrder;
+    const int toastOrder =
+        Toast::instance->gameObject().GetComponent<engine::UICanvas>()->sortingOrder;
     for (engine::GameObject* screen : Screens()) {
         if (screen == &Toast::instance->gameObject()) continue;
         EXPECT_LT(screen->GetComponent<engine::UICanvas>()->sortingOrder, toastOrder)

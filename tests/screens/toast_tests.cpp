@@ -16,7 +16,7 @@ constexpr float kFrame = 1.0f / 64.0f;
 class Owner : public engine::Behaviour {};
 
 class TimerTest : public ::testing::Test {
-protected:
+  protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.RunFrame(kFrame);
     }
@@ -88,14 +88,17 @@ TEST_F(TimerTest, AnOwnerThatCannotRunRoutinesDropsTheTask) {
 // --- toast ---
 
 class ToastTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::GameObject& t = world.CreateObject("Toast");
         t.AddComponent<engine::UIElement>(engine::Rect{0, 1000, 720, 96});
-        bg = &world.CreateObject("Background", &t).AddComponent<engine::UIImage>(
-            engine::Rect{260, 0, 200, 96}, engine::render::Shape::RoundedRect, engine::Color{});
-        text = &world.CreateObject("Message", &t).AddComponent<engine::UIText>(
-            engine::Rect{0, 0, 720, 96}, "", 32.0f, engine::Color{});
+        bg = &world.CreateObject("Background", &t)
+                  .AddComponent<engine::UIImage>(engine::Rect{260, 0, 200, 96},
+                                                 engine::render::Shape::RoundedRect,
+                                                 engine::Color{});
+        text = &world.CreateObject("Message", &t)
+                    .AddComponent<engine::UIText>(engine::Rect{0, 0, 720, 96}, "", 32.0f,
+                                                  engine::Color{});
         t.AddComponent<ToastAnimator>();
         toast = &t.AddComponent<Toast>();
         toast->backgroundTransform = bg;

@@ -15,7 +15,7 @@ namespace {
 using GS = UIManager::GameState;
 
 class UIManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::platform::Reset();
         auto screen = [this](const char* name, bool active) {
@@ -36,8 +36,7 @@ protected:
         m->continueMenu = screen("Continue", false);
         auto text = [this](const char* name) {
             return &world.CreateObject(name).AddComponent<engine::UIText>(engine::Rect{}, "-",
-                                                                            30.0f,
-                                                                            engine::Color{});
+                                                                          30.0f, engine::Color{});
         };
         m->gameOverCurrentScore = text("GOScore");
         m->gameOverBestScore = text("GOBest");
@@ -172,10 +171,10 @@ TEST_F(UIManagerTest, ClosingTheShopDuringAMatchBringsTheOfferBack) {
 
 // A screen whose on-show action counts, to see that showing a shown screen does not rerun it.
 class CountsShows : public engine::Behaviour {
-public:
+  public:
     int shows = 0;
 
-protected:
+  protected:
     void OnEnable() override { ++shows; }
 };
 
@@ -279,7 +278,8 @@ TEST_F(UIManagerTest, EntriesThatChangeStateDoSoAroundTheirEvent) {
     m->OnPlayButton();
     EXPECT_FALSE(m->titlecard->activeSelf());
 
-    m->ResumeButtonclicked.Add([&] { seen.push_back(m->lastScreen == m->hud ? "resume:hud" : "?"); });
+    m->ResumeButtonclicked.Add(
+        [&] { seen.push_back(m->lastScreen == m->hud ? "resume:hud" : "?"); });
     m->lastScreen = m->pause;
     m->OnResumeButton();
 
