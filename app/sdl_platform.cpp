@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #endif
 
+#include <stdlib.h>  // mkdtemp
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -50,10 +52,19 @@ std::string PrepareDataFolder(const std::string& dir) {
     return WithSlash(dir);
 }
 
-std::string ScratchFolder() {
+std::string MakeScratchFolder() {
     std::error_code ec;
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-    return ec ? std::string("./") : WithSlash(tmp.string());
+    if (ec) return std::string();
+    std::string pattern = (tmp / "plinkstone-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return std::string();
+    return WithSlash(pattern);
+}
+
+void RemoveScratchFolder(const std::string& dir) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 bool OpenLink(const std::string& url) {

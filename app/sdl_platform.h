@@ -12,8 +12,11 @@ namespace plinkstone {
 std::string PlatformDataFolder();
 /// Creates `dir` and its parents if missing; returns it ending with '/', or "" on failure.
 std::string PrepareDataFolder(const std::string& dir);
-/// A folder for the files of a run that keeps no progress (headless without --data-dir).
-std::string ScratchFolder();
+/// A fresh empty folder for the files of a run that keeps no progress (headless without
+/// --data-dir), so such runs never see each other's files; "" if none can be made.
+std::string MakeScratchFolder();
+/// Removes a folder made by MakeScratchFolder with everything in it.
+void RemoveScratchFolder(const std::string& dir);
 
 /// Opens web links (http, https) and store links (market) with the system's handler.
 /// SDL starts the handler directly, never through a shell; other schemes are refused.

@@ -149,7 +149,8 @@ void Shell::OpenPrefs() {
     if (folder.empty()) {
         // Headless runs without --data-dir never touch the player's real progress.
         prefs_ = engine::PreferenceStore::InMemory();
-        dataFolder_ = ScratchFolder();
+        scratchFolder_ = MakeScratchFolder();
+        dataFolder_ = scratchFolder_.empty() ? std::string("./") : scratchFolder_;
     } else {
         prefs_ = engine::PreferenceStore::Open(folder + "prefs.sqlite");
         dataFolder_ = folder;
@@ -302,6 +303,8 @@ void Shell::Release() {
     engine::platform::Install(engine::platform::Hooks{});
     engine::SetPrefs(nullptr);
     prefs_.reset();
+    RemoveScratchFolder(scratchFolder_);
+    scratchFolder_.clear();
     sceneRenderer_.reset();
     renderer_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);

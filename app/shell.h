@@ -84,6 +84,7 @@ class Shell {
     std::unique_ptr<engine::SceneRenderer> sceneRenderer_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::string dataFolder_;
+    std::string scratchFolder_;  // removed at shutdown
     std::unique_ptr<engine::World> world_;
     scene::PlayScene scene_;
     std::unique_ptr<app::AutoplayBot> bot_;

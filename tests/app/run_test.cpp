@@ -1,0 +1,188 @@
+// Whole runs of the game in this process: headless, offscreen screenshots, a window on SDL's
+// dummy video driver (the test environment sets SDL_VIDEODRIVER=dummy), and the failures a
+// player or a script can meet.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/shell.h"
+#include "engine/behaviour.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/world.h"
+
+namespace plinkstone {
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunGame(std::vector<std::string> args) {
+    args.insert(args.begin(), "plinkstone");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunApp(static_cast<int>(args.size()), argv.data());
+}
+
+class AppRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              (std::string("plinkstone_app_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    /// The PNG's size and its pixels as RGB24.
+    static bool LoadPng(const std::string& path, int& w, int& h, std::vector<std::uint8_t>& rgb) {
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (loaded == nullptr) return false;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_FreeSurface(loaded);
+        if (s == nullptr) return false;
+        w = s->w;
+        h = s->h;
+        rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(&rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3],
+                        static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
+                        static_cast<std::size_t>(w) * 3);
+        }
+        SDL_FreeSurface(s);
+        return true;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(AppRun, HeadlessRunEndsAfterItsSecondsAndSavesProgressInTheDataDir) {
+    EXPECT_EQ(RunGame({"--headless", "--seconds", "1", "--seed", "3", "--data-dir", dir.string()}),
+              0);
+    EXPECT_TRUE(fs::exists(dir / "prefs.sqlite"));
+    // A reopened store reads what the run flushed at its clean exit (at least the store works).
+    auto store = engine::PreferenceStore::Open(Path("prefs.sqlite"));
+    EXPECT_TRUE(store->IsPersistent());
+}
+
+TEST_F(AppRun, DataDirIsCreatedWhenMissing) {
+    const fs::path nested = dir / "a" / "b";
+    EXPECT_EQ(RunGame({"--headless", "--seconds", "0.1", "--data-dir", nested.string()}), 0);
+    EXPECT_TRUE(fs::exists(nested / "prefs.sqlite"));
+}
+
+TEST_F(AppRun, ScreenshotIsAPortraitPictureOfTheScene) {
+    const std::string png = Path("shot.png");
+    ASSERT_EQ(
+        RunGame({"--screenshot", png, "--after", "0.5", "--seed", "4", "--data-dir", dir.string()}),
+        0);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(LoadPng(png, w, h, rgb)) << IMG_GetError();
+    EXPECT_EQ(w, 720);
+    EXPECT_EQ(h, 1280);
+    // Something was drawn: the picture is not one flat colour.
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < rgb.size() && colours.size() < 64; i += 3 * 97) {
+        colours.insert((std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) |
+                       rgb[i + 2]);
+    }
+    EXPECT_GE(colours.size(), 8u);
+}
+
+TEST_F(AppRun, FailuresHaveTheirExitStatus) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame({"--seconds", "x"}), 2);
+    EXPECT_EQ(RunGame({"--screenshot", Path("no/such/folder/shot.png"), "--after", "0"}), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("--seconds: 'x'"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot write the screenshot"), std::string::npos) << err;
+}
+
+TEST_F(AppRun, HelpGoesToStdoutAndSucceeds) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunGame({"--help"}), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Usage: plinkstone"),
+              std::string::npos);
+}
+
+TEST_F(AppRun, AutoplayPrintsOneJsonLineWithItsSeed) {
+    ::testing::internal::CaptureStdout();
+    const int status =
+        RunGame({"--headless", "--autoplay", "--turns", "2", "--seed", "5", "--seconds", "120"});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;  // exactly one line
+    EXPECT_EQ(out.front(), '{');
+    EXPECT_NE(out.find("\"seed\":5"), std::string::npos) << out;
+}
+
+// Where the system offers no display SDL would quietly pick an invisible driver.
+TEST_F(AppRun, NoDisplaySaysSoAndSuggestsHeadless) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    ::setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStderr();
+    const int status = RunGame({"--seconds", "1", "--data-dir", dir.string()});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (before) {
+        ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+}
+
+// Captures the frame at its end, the way the share screen does.
+class EndOfFrameCapture : public engine::Behaviour {
+  public:
+    bool captured = false;
+    int width = 0, height = 0;
+    void Start() override { StartRoutine(Capture()); }
+
+  private:
+    engine::Routine Capture() {
+        co_await engine::EndOfFrame{};
+        std::vector<std::uint8_t> rgb;
+        captured = engine::platform::CaptureFrameRGB(rgb, width, height);
+    }
+};
+
+TEST_F(AppRun, WindowRunInstallsTheDeviceServices) {
+    ASSERT_STREQ(std::getenv("SDL_VIDEODRIVER"), "dummy");
+    Options o;
+    o.seconds = 0.5;
+    o.dataDir = dir.string();
+    o.seedGiven = true;
+    o.seed = 8;
+    Shell shell;
+    ASSERT_EQ(shell.Init(o), 0);
+    EXPECT_EQ(engine::platform::DataFolder(), dir.string() + "/");
+    EXPECT_TRUE(engine::Prefs().IsPersistent());
+    auto& probe = shell.world()->CreateObject("probe").AddComponent<EndOfFrameCapture>();
+    int frames = 0;
+    while (shell.Frame()) ++frames;
+    EXPECT_GT(frames, 0);
+    EXPECT_TRUE(probe.captured);  // a window's frame reads back before it is presented
+    EXPECT_GT(probe.width, 0);
+    EXPECT_NEAR(static_cast<double>(probe.width) * 16.0 / static_cast<double>(probe.height), 9.0,
+                0.05);
+    EXPECT_EQ(shell.Shutdown(), 0);
+    EXPECT_FALSE(engine::Prefs().IsPersistent());  // the shell let go of its store
+}
+
+}  // namespace
+}  // namespace plinkstone
