@@ -119,13 +119,15 @@ TEST_F(UIManagerTest, DisplayOperationsShowHideAndTrackTheScreenOnTop) {
         {"Help", &UIManager::DisplayHelp, &UIManager::guide, &UIManager::titlecard},
         {"Shop", &UIManager::DisplayShop, &UIManager::shop, &UIManager::titlecard},
     };
+    // Called through a reference: GCC 12's UBSan misreads `ptr->*member_function` here.
+    UIManager& u = *m;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        (m->*c.op)(true);
+        (u.*c.op)(true);
         EXPECT_TRUE((m->*c.screen)->activeSelf());
         EXPECT_EQ(m->lastScreen, m->*c.screen);
         m->lastScreen = m->bottomHud;  // a marker, to see whether hiding touches it
-        (m->*c.op)(false);
+        (u.*c.op)(false);
         EXPECT_FALSE((m->*c.screen)->activeSelf());
         EXPECT_EQ(m->lastScreen, c.lastWhenHidden ? m->*c.lastWhenHidden : m->bottomHud);
     }
@@ -261,9 +263,10 @@ TEST_F(UIManagerTest, EveryButtonEntryRaisesItsOwnEvent) {
         {&UIManager::OnHelpButton, "Help"},
         {&UIManager::OnHelpBackButton, "HelpBack"},
     };
+    UIManager& u = *m;  // see above: no `ptr->*member_function` under UBSan
     for (const Case& c : cases) {
         raised.clear();
-        (m->*c.entry)();
+        (u.*c.entry)();
         EXPECT_EQ(raised, std::vector<std::string>{c.event}) << c.event;
     }
 }
