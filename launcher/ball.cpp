@@ -24,7 +24,9 @@ void Ball::OnEnable() {
     if (rb) rb->SetVelocity(Direction * Speed);
 }
 
-void Ball::OnDisable() { timer = 0.0f; }
+void Ball::OnDisable() {
+    timer = 0.0f;
+}
 
 void Ball::FixedUpdate() {
     const float dt = world().time().fixedDeltaTime;
@@ -99,7 +101,9 @@ void Ball::OnCollisionStay(const engine::Collision& collision) {
     }
 }
 
-void Ball::OnCollisionExit(const engine::Collision&) { timeStayCollide = 0.0f; }
+void Ball::OnCollisionExit(const engine::Collision&) {
+    timeStayCollide = 0.0f;
+}
 
 void Ball::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = other.gameObject();

@@ -14,7 +14,7 @@
 namespace Ferrowind::Glimra {
 
 class Ball : public engine::Behaviour {
-public:
+  public:
     // --- template values ---
     engine::EffectsPlayer* source = nullptr;
     engine::AudioClipPtr hitBrick;
@@ -44,7 +44,7 @@ public:
     /// Gives the ball (and its glow) a colour.
     void SetColor(engine::Color c);
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -54,7 +54,7 @@ protected:
     void OnCollisionExit(const engine::Collision& collision) override;
     void OnTriggerEnter(engine::Collider& other) override;
 
-private:
+  private:
     void PlayOnce(const engine::AudioClipPtr& clip);
     void Reflect(const engine::Collision& collision);
     engine::Routine EnableCanCount();

@@ -6,7 +6,9 @@
 
 namespace Ferrowind::Glimra {
 
-void GreenBall::Awake() { collider = gameObject().GetComponent<engine::CircleCollider>(); }
+void GreenBall::Awake() {
+    collider = gameObject().GetComponent<engine::CircleCollider>();
+}
 
 void GreenBall::OnEnable() {
     hasGrounded = false;
@@ -16,7 +18,9 @@ void GreenBall::OnEnable() {
     hitFloor.Add(this, &GreenBall::Grounded);
 }
 
-void GreenBall::OnDisable() { hitFloor.Remove(this, &GreenBall::Grounded); }
+void GreenBall::OnDisable() {
+    hitFloor.Remove(this, &GreenBall::Grounded);
+}
 
 void GreenBall::OnTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().CompareTag(Constants::FLOOR_TAG)) return;
@@ -24,7 +28,9 @@ void GreenBall::OnTriggerEnter(engine::Collider& other) {
     canCallGrounded = true;
 }
 
-void GreenBall::Grounded() { StartRoutine(WaitForGrounded()); }
+void GreenBall::Grounded() {
+    StartRoutine(WaitForGrounded());
+}
 
 engine::Routine GreenBall::WaitForGrounded() {
     while (!canCallGrounded) co_await engine::NextFrame{};

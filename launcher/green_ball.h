@@ -10,7 +10,7 @@
 namespace Ferrowind::Glimra {
 
 class GreenBall : public engine::Behaviour {
-public:
+  public:
     bool hasGrounded = false;
     engine::GameObject* target = nullptr;
     float Speed = 15.0f;
@@ -21,14 +21,14 @@ public:
 
     void Grounded();
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
-private:
+  private:
     engine::Routine WaitForGrounded();
 };
 

@@ -8,7 +8,7 @@
 namespace Ferrowind::Glimra {
 
 class InputManager : public engine::Behaviour {
-public:
+  public:
     /// The world point of a seen press.
     static inline engine::Event<engine::Vec3> OnSwipeStarted;
     /// Each drag frame in which the finger moved: the press point minus the current point.
@@ -20,10 +20,10 @@ public:
     engine::Vec3 startPositionForTest() const { return startPosition; }
     bool canTouchForTest() const { return canTouch; }
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     engine::Vec3 PointerWorldPoint() const;
 
     engine::Vec3 startPosition;

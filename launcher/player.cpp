@@ -14,8 +14,8 @@
 namespace Ferrowind::Glimra {
 
 namespace {
-constexpr int kDotsDrawn = 20;        // a drawing uses the first 20 dots at most
-constexpr int kHiddenLeadingDots = 3; // the dots under the launcher stay invisible
+constexpr int kDotsDrawn = 20;         // a drawing uses the first 20 dots at most
+constexpr int kHiddenLeadingDots = 3;  // the dots under the launcher stay invisible
 // Reflections a single preview follows at most; only 20 dots can be shown anyway, and a
 // field closed on every side by walls must not recurse forever.
 constexpr int kMaxReflections = 32;
@@ -124,8 +124,8 @@ void Player::StartTurn() {
     SetNRemainingBalls(static_cast<int>(balls.size()));
     engine::Vec3 p = transform().position();
     const float margin = transform().localScale().x;
-    p.x = std::clamp(p.x, ScreenRect.xMin() + margin, std::max(ScreenRect.xMin() + margin,
-                                                                ScreenRect.xMax() - margin));
+    p.x = std::clamp(p.x, ScreenRect.xMin() + margin,
+                     std::max(ScreenRect.xMin() + margin, ScreenRect.xMax() - margin));
     p.z = 0.0f;
     transform().SetPosition(p);
 }
@@ -161,7 +161,8 @@ void Player::EndFiring(engine::Vec3) {
 
     const float len = direction.Length();
     float angle = 0.0f;
-    if (len > 1e-15f) angle = std::acos(std::clamp(direction.y / len, -1.0f, 1.0f)) * engine::kRadToDeg;
+    if (len > 1e-15f)
+        angle = std::acos(std::clamp(direction.y / len, -1.0f, 1.0f)) * engine::kRadToDeg;
     // A zero aim would launch every ball at rest and the volley could never end.
     if (angle > 90.0f - offsetRotation || len <= 1e-5f) {
         isFired = false;
@@ -179,8 +180,8 @@ void Player::EndFiring(engine::Vec3) {
 engine::Routine Player::SpawnBallsRoutine(engine::Vec3 movement) {
     const engine::Vec3 start = transform().position();
     const float len = movement.Length();
-    const engine::Vec2 dir = len > 1e-5f ? engine::Vec2{movement.x / len, movement.y / len}
-                                         : engine::Vec2{};
+    const engine::Vec2 dir =
+        len > 1e-5f ? engine::Vec2{movement.x / len, movement.y / len} : engine::Vec2{};
     for (std::size_t i = 0; i < balls.size(); ++i) {
         Ball* ball = balls[i];
         engine::GameObject& o = ball->gameObject();
@@ -198,7 +199,9 @@ engine::Routine Player::SpawnBallsRoutine(engine::Vec3 movement) {
     isFired = false;
 }
 
-void Player::OnBallHitWall(Ball* ball) { StartRoutine(OnHitWall(ball)); }
+void Player::OnBallHitWall(Ball* ball) {
+    StartRoutine(OnHitWall(ball));
+}
 
 engine::Routine Player::OnHitWall(Ball* ball) {
     if (stopedBallsCount == 0) {
@@ -240,9 +243,13 @@ void Player::DisplayNRemainingBalls(bool isShown) {
 
 // ---------------------------------------------------------------- loss
 
-void Player::OnLose(engine::Collider* col) { Lose.Raise(col); }
+void Player::OnLose(engine::Collider* col) {
+    Lose.Raise(col);
+}
 
-void Player::OnTriggerEnter(engine::Collider& other) { OnLose(&other); }
+void Player::OnTriggerEnter(engine::Collider& other) {
+    OnLose(&other);
+}
 
 // ---------------------------------------------------------------- green balls
 
@@ -310,8 +317,8 @@ void Player::HandleTouchMove() {
     const engine::Vec3 here = transform().position();
     direction = {f.x - here.x, f.y - here.y};
     if (spike) {
-        spike->transform().SetLocalRotation(std::atan2(direction.y, direction.x) * engine::kRadToDeg -
-                                            90.0f);
+        spike->transform().SetLocalRotation(
+            std::atan2(direction.y, direction.x) * engine::kRadToDeg - 90.0f);
     }
     if (direction.SqrLength() < 1e-10f) return;  // no way to aim from the launcher itself
 

@@ -19,7 +19,7 @@ class Ball;
 class GreenBall;
 
 class Player : public engine::Behaviour {
-public:
+  public:
     ~Player() override;
 
     // --- scene values ---
@@ -85,12 +85,12 @@ public:
     void SetNRemainingBalls(int count);
     void DisplayNRemainingBalls(bool isShown);
 
-protected:
+  protected:
     void OnDisable() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
-private:
+  private:
     void SubscribeToInputManager();
     void UnsubscribeToInputManager();
     engine::Routine SpawnBallsRoutine(engine::Vec3 movement);

@@ -49,7 +49,7 @@ engine::GameObject& MakeBall(engine::World& world) {
     o.SetTag(std::string(Constants::BALL_TAG));
     o.SetLayer(world.Layer("Ball"));
     const engine::Color c = kBallColors[0];
-    auto& glow = AddGlow(world, o, kBallRadius * 5.5f, c.WithAlpha(0.45f), kOrderBalls - 1);
+    auto& glow = AddGlow(world, o, kBallRadius * 7.0f, c.WithAlpha(0.8f), kOrderBalls - 1);
     auto& sprite = o.AddComponent<engine::SpriteRenderer>(
         Shape::Circle, c, engine::Vec2{kBallRadius * 2.0f, kBallRadius * 2.0f}, kOrderBalls);
     o.AddComponent<engine::CircleCollider>(kBallRadius);
@@ -78,10 +78,10 @@ engine::GameObject& MakeDot(engine::World& world) {
 engine::GameObject& MakeGreenBall(engine::World& world) {
     engine::GameObject& o = world.CreateObject("GreenBall");
     o.SetLayer(world.Layer("GreenBall"));
-    AddGlow(world, o, kGreenBallRadius * 5.0f, kGreen.WithAlpha(0.4f), kOrderGreenBalls - 1);
-    o.AddComponent<engine::SpriteRenderer>(Shape::Circle, kGreen,
-                                           engine::Vec2{kGreenBallRadius * 2.0f, kGreenBallRadius * 2.0f},
-                                           kOrderGreenBalls);
+    AddGlow(world, o, kGreenBallRadius * 6.5f, kGreen.WithAlpha(0.7f), kOrderGreenBalls - 1);
+    o.AddComponent<engine::SpriteRenderer>(
+        Shape::Circle, kGreen, engine::Vec2{kGreenBallRadius * 2.0f, kGreenBallRadius * 2.0f},
+        kOrderGreenBalls);
     auto& collider = o.AddComponent<engine::CircleCollider>(kGreenBallRadius);
     collider.SetRestitution(0.0f);  // comes to rest on the floor instead of bouncing
     o.AddComponent<engine::Rigidbody>(engine::BodyKind::Dynamic, 1.2f);
@@ -124,23 +124,24 @@ void BuildLauncher(engine::World& world, PlayScene& s) {
     launcher.SetLayer(world.Layer("Player"));
     const engine::Color c = kBallColors[0];
 
-    engine::SpriteRenderer& glow = AddGlow(world, launcher, 0.6f, c.WithAlpha(0.35f), kOrderLauncher - 1);
-    auto& body = launcher.AddComponent<engine::SpriteRenderer>(Shape::Circle, c, engine::Vec2{0.19f, 0.19f},
-                                                               kOrderLauncher);
+    engine::SpriteRenderer& glow =
+        AddGlow(world, launcher, 0.8f, c.WithAlpha(0.7f), kOrderLauncher - 1);
+    auto& body = launcher.AddComponent<engine::SpriteRenderer>(
+        Shape::Circle, c, engine::Vec2{0.19f, 0.19f}, kOrderLauncher);
     // Spans the field from wherever the launcher stands, so any brick reaching its row loses.
     auto& trigger = launcher.AddComponent<engine::BoxCollider>(engine::Vec2{12.0f, 0.4f});
     trigger.SetTrigger(true);
 
     engine::GameObject& spike = world.CreateObject("Spike", &launcher);
     engine::GameObject& shaft = world.CreateObject("Shaft", &spike);
-    shaft.transform().SetLocalPosition({0.0f, 0.4f, 0.0f});
-    shaft.AddComponent<engine::SpriteRenderer>(Shape::Capsule, engine::Hex(0xFFFFFF, 0.35f),
-                                               engine::Vec2{0.04f, 0.42f}, kOrderLauncher - 2);
+    shaft.transform().SetLocalPosition({0.0f, 0.38f, 0.0f});
+    shaft.AddComponent<engine::SpriteRenderer>(Shape::Capsule, engine::Hex(0xFFFFFF, 0.45f),
+                                               engine::Vec2{0.045f, 0.36f}, kOrderLauncher - 2);
     engine::GameObject& head = world.CreateObject("Head", &spike);
-    head.transform().SetLocalPosition({0.0f, 0.6f, 0.0f});
+    head.transform().SetLocalPosition({0.0f, 0.56f, 0.0f});
     head.transform().SetLocalRotation(-135.0f);  // the triangle's right angle points up
-    auto& outline = head.AddComponent<engine::SpriteRenderer>(Shape::Triangle, c, engine::Vec2{0.17f, 0.17f},
-                                                              kOrderLauncher - 2);
+    auto& outline = head.AddComponent<engine::SpriteRenderer>(
+        Shape::Triangle, c, engine::Vec2{0.2f, 0.2f}, kOrderLauncher - 2);
 
     engine::GameObject& labelObject = world.CreateObject("RemainingBalls", &launcher);
     labelObject.transform().SetLocalPosition({0.0f, -0.36f, 0.0f});

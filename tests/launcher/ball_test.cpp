@@ -14,7 +14,7 @@ namespace launchertest {
 namespace {
 
 class BallTest : public LauncherTest {
-protected:
+  protected:
     void SetUp() override {
         LauncherTest::SetUp();
         Arm(1);
@@ -77,11 +77,11 @@ TEST_F(BallTest, FloorStopsItOnceThenItSlidesHomeAndSwitchesOff) {
 
 /// Sits on the ball's object after the Ball and notes the count right after each contact.
 class ContactLog : public engine::Behaviour {
-public:
+  public:
     Ball* ball = nullptr;
     std::vector<std::pair<double, int>> counts;  // (game time, count after the contact)
 
-protected:
+  protected:
     void OnCollisionEnter(const engine::Collision&) override {
         counts.emplace_back(world().time().time, ball->count);
     }
@@ -182,7 +182,8 @@ TEST_F(BallTest, ALastingContactIsReflectedAgainUnlessItIsOnTheWallLayer) {
 
 TEST_F(BallTest, BrickContactHitsTheBrickResetsTheCountAndSounds) {
     GameManager* gm = scene.gameManager;
-    if (gm == nullptr || gm->brickTemplates.empty()) GTEST_SKIP() << "no brick templates in this scene";
+    if (gm == nullptr || gm->brickTemplates.empty())
+        GTEST_SKIP() << "no brick templates in this scene";
     ASSERT_NE(Ferrowind::Glimra::AudioManager::instance, nullptr);
     engine::GameObject& brick = world.Instantiate(gm->brickTemplates[0]);
     brick.transform().SetLocalScale(brick.transform().localScale() * (gm->stepX * 0.95f));

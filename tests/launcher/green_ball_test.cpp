@@ -10,7 +10,7 @@ namespace launchertest {
 namespace {
 
 class GreenBallTest : public LauncherTest {
-protected:
+  protected:
     /// A ball pick-up from the board's template, at a world point.
     engine::GameObject& PickUp(Vec2 at) {
         GameManager* gm = scene.gameManager;
@@ -52,8 +52,8 @@ TEST_F(GreenBallTest, FallsRestsOnTheFloorAndGoesHomeWhenTheTurnEnds) {
     // Resting: on the floor, not moving until the turn ends.
     Seconds(0.1f);
     const Vec3 resting = green->transform().position();
-    EXPECT_NEAR(resting.y - green->collider->radius() * green->transform().lossyScale().x, FloorTop(),
-                0.02f);
+    EXPECT_NEAR(resting.y - green->collider->radius() * green->transform().lossyScale().x,
+                FloorTop(), 0.02f);
     EXPECT_FALSE(green->hasGrounded);
 
     ASSERT_TRUE(RunUntil([&] { return TurnOver(); }, 3.0f));
@@ -92,9 +92,12 @@ TEST_F(GreenBallTest, TwoPickUpsGiveTwoGreenBallsThatAreReusedNextTurn) {
 TEST_F(GreenBallTest, AGreenBallStillFallingGoesHomeOnlyAfterTouchingTheFloor) {
     Arm(1);
     AimAndShoot({0.0f, 0.0f});
-    ASSERT_TRUE(RunUntil([&] { return player->balls[0]->transform().position().y < -2.8f &&
-                                      player->balls[0]->Direction.y < 0.0f; },
-                         2.0f));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return player->balls[0]->transform().position().y < -2.8f &&
+                   player->balls[0]->Direction.y < 0.0f;
+        },
+        2.0f));
     player->CreateGreenBall({1.0f, 2.0f, 0.0f});
     GreenBall* green = ActiveGreens().at(0);
     ASSERT_TRUE(RunUntil([&] { return TurnOver(); }, 1.0f));

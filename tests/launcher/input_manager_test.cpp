@@ -14,7 +14,7 @@ struct Heard {
 };
 
 class SwipeEventsTest : public LauncherTest {
-protected:
+  protected:
     void SetUp() override {
         LauncherTest::SetUp();
         ids[0] = InputManager::OnSwipeStarted.Add([this](Vec3 v) { heard.push_back({'S', v}); });
@@ -71,7 +71,7 @@ TEST_F(SwipeEventsTest, PressAndReleaseElsewhereInTheNextFrameSkipsTheDrag) {
 TEST_F(SwipeEventsTest, DragReportsOnlyFramesInWhichTheFingerMoved) {
     Press({0.0f, 0.0f});
     Drag({0.5f, 1.0f});
-    Frames(3);  // held still
+    Frames(3);           // held still
     Drag({0.5f, 1.0f});  // a move to where it already is
     Drag({-1.0f, 2.0f});
     Release({-1.0f, 2.0f});

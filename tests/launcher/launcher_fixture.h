@@ -18,16 +18,16 @@
 
 namespace launchertest {
 
+using engine::Vec2;
+using engine::Vec3;
 using Ferrowind::Glimra::Ball;
 using Ferrowind::Glimra::GameManager;
 using Ferrowind::Glimra::GreenBall;
 using Ferrowind::Glimra::InputManager;
 using Ferrowind::Glimra::Player;
-using engine::Vec2;
-using engine::Vec3;
 
 class LauncherTest : public scenetest::PlaySceneTest {
-protected:
+  protected:
     void SetUp() override {
         PlaySceneTest::SetUp();
         player = scene.player;

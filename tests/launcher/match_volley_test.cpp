@@ -21,14 +21,14 @@
 namespace launchertest {
 namespace {
 
+using engine::Vec2;
+using engine::Vec3;
 using Ferrowind::Glimra::GameManager;
 using Ferrowind::Glimra::InputManager;
 using Ferrowind::Glimra::Player;
-using engine::Vec2;
-using engine::Vec3;
 
 class MatchVolleyTest : public scenetest::PlaySceneTest {
-protected:
+  protected:
     void SetUp() override {
         // The local game services keep their records in the data folder: one per test.
         std::string tmpl =
@@ -98,7 +98,8 @@ TEST_F(MatchVolleyTest, AVolleyReturnsAndTheNextTurnArmsTheLauncherWhereTheFirst
     ASSERT_EQ(player->balls.size(), 1u);
     EXPECT_EQ(player->nRemainingBalls->text, "x1");
     float landedX = 0.0f;
-    player->balls[0]->HitFloor.Add([&](Ferrowind::Glimra::Ball* b) { landedX = b->transform().position().x; });
+    player->balls[0]->HitFloor.Add(
+        [&](Ferrowind::Glimra::Ball* b) { landedX = b->transform().position().x; });
     Shoot(Up(3.0f) + Vec2{0.8f, 0.0f});
     EXPECT_FALSE(Armed());
     ASSERT_TRUE(RunUntil([&] { return gm->nTurn == 2; }, 15.0f));
@@ -106,7 +107,8 @@ TEST_F(MatchVolleyTest, AVolleyReturnsAndTheNextTurnArmsTheLauncherWhereTheFirst
     ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
     const float margin = player->transform().localScale().x;
     EXPECT_NEAR(LauncherPos().x,
-                engine::Clamp(landedX, player->ScreenRect.xMin() + margin, player->ScreenRect.xMax() - margin),
+                engine::Clamp(landedX, player->ScreenRect.xMin() + margin,
+                              player->ScreenRect.xMax() - margin),
                 1e-5f);
     EXPECT_EQ(InputManager::OnSwipeEnded.Count(), 1u);  // armed once, not twice
     EXPECT_EQ(player->balls.size(), 1u);

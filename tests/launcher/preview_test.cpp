@@ -11,7 +11,7 @@ namespace launchertest {
 namespace {
 
 class PreviewTest : public LauncherTest {
-protected:
+  protected:
     void SetUp() override {
         LauncherTest::SetUp();
         Arm(1);
@@ -92,7 +92,9 @@ TEST_F(PreviewTest, StraightAtABrickSpreadsDotsAlongOneSegment) {
             if (!d->activeSelf()) continue;
             const Vec3 p = d->transform().position();
             EXPECT_NEAR(p.x, 0.0f, 1e-5f);
-            EXPECT_NEAR(p.y, LauncherPos().y + length * static_cast<float>(i) / static_cast<float>(c.k), 1e-4f);
+            EXPECT_NEAR(p.y,
+                        LauncherPos().y + length * static_cast<float>(i) / static_cast<float>(c.k),
+                        1e-4f);
         }
         EXPECT_EQ(VisibleDots(), static_cast<int>(c.dots) - 3);
         EXPECT_TRUE(player->spike->activeSelf());

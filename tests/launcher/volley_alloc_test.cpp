@@ -17,8 +17,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace launchertest {
 namespace {
@@ -31,7 +35,8 @@ TEST_F(VolleyAllocationTest, ASecondVolleyOfTwoHundredBallsAllocatesNothing) {
     player->CreateGreenBall({0.5f, 0.0f, 0.0f});
     auto volley = [&](float degrees) {
         AimAndShoot(AimPoint(degrees));
-        ASSERT_TRUE(RunUntil([&] { return player->AllBallsStoped() && ActiveBalls() == 0; }, 60.0f));
+        ASSERT_TRUE(
+            RunUntil([&] { return player->AllBallsStoped() && ActiveBalls() == 0; }, 60.0f));
         Frames(10);
         player->StartTurn();
     };

@@ -144,7 +144,8 @@ TEST_F(VolleyTest, FullVolleyLeavesFromOnePointAndEndsWhenTheLastBallLands) {
     EXPECT_EQ(turnEnds, 1);
     // The stragglers slide home and switch themselves off.
     ASSERT_TRUE(RunUntil([&] { return ActiveBalls() == 0; }, 2.0f));
-    for (Ball* b : player->balls) EXPECT_TRUE(engine::SamePoint(b->transform().position(), LauncherPos()));
+    for (Ball* b : player->balls)
+        EXPECT_TRUE(engine::SamePoint(b->transform().position(), LauncherPos()));
     EXPECT_EQ(turnEnds, 1);
 }
 
