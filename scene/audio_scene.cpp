@@ -47,13 +47,23 @@ using engine::render::Shape;
 
 constexpr float kDisc = 150.0f;
 
-/// A speaker: a box and a cone (drawn as a rotated triangle), centred in a `size` square.
+/// A speaker: a box and a cone opening to the right, centred in a `size` square. The cone is
+/// the triangle shape turned so its right angle points left: it then fills the left half of
+/// its rect's diamond, with the open side through the rect's centre.
 void Speaker(World& w, GameObject& icon, float size, Color c) {
-    const float cx = size * 0.5f;
+    const float cx = size * 0.5f - 10.0f;
     const float cy = size * 0.5f;
-    ui::MakeImage(w, icon, "Box", Rect{cx - 38, cy - 14, 22, 28}, Shape::RoundedRect, c);
-    auto& cone = ui::MakeImage(w, icon, "Cone", Rect{cx - 40, cy - 26, 52, 52}, Shape::Triangle, c);
-    cone.rotation = 315.0f;  // the right angle points left: the cone opens to the right
+    ui::MakeImage(w, icon, "Box", Rect{cx - 30, cy - 12, 20, 24}, Shape::RoundedRect, c);
+    auto& cone = ui::MakeImage(w, icon, "Cone", Rect{cx + 14 - 20, cy - 20, 40, 40}, Shape::Triangle, c);
+    cone.rotation = 315.0f;
+}
+
+/// Two level bars beside the speaker: sound is on.
+void Waves(World& w, GameObject& icon, float size, Color c) {
+    const float cx = size * 0.5f - 10.0f;
+    const float cy = size * 0.5f;
+    ui::MakeImage(w, icon, "WaveA", Rect{cx + 22, cy - 11, 8, 22}, Shape::Capsule, c);
+    ui::MakeImage(w, icon, "WaveB", Rect{cx + 36, cy - 20, 8, 40}, Shape::Capsule, c);
 }
 
 /// A quaver: a round head, a stem and a flag.
@@ -96,10 +106,7 @@ SwitchParts BuildSwitch(World& w, GameObject& parent, Rect r, const char* name, 
             Note(w, icon, kDisc, ui::kText);
         } else {
             Speaker(w, icon, kDisc, ui::kText);
-            if (state == 0) {
-                ui::MakeImage(w, icon, "Wave", Rect{kDisc * 0.5f + 2, kDisc * 0.5f - 22, 44, 44}, Shape::Ring,
-                              ui::kText.WithAlpha(0.85f));
-            }
+            if (state == 0) Waves(w, icon, kDisc, ui::kText.WithAlpha(0.9f));
         }
         if (state == 1) Slash(w, icon, kDisc, engine::Hex(0xff6b8b));
         (state == 0 ? p.on : p.off) = &icon;

@@ -50,11 +50,11 @@ void BuildServicesScreen(World& w) {
     for (int i = 0; i < services::ServicesScreen::kRows; ++i) {
         const float y = top + step * static_cast<float>(i);
         auto& badge = ui::MakeImage(w, card, "Badge", Rect{30, y + 14, 52, 52}, Shape::Star, ui::kGold);
-        auto& name = ui::MakeText(w, card, "Name", Rect{100, y + 4, 380, 42}, "", ui::kFontBody, ui::kText,
-                                  Align::Left);
-        auto& detail = ui::MakeText(w, card, "Detail", Rect{100, y + 44, 400, 34}, "", ui::kFontSmall - 4.0f,
+        auto& name = ui::MakeText(w, card, "Name", Rect{100, y + 4, 380, 42}, "", ui::kFontBody - 2.0f,
+                                  ui::kText, Align::Left);
+        auto& detail = ui::MakeText(w, card, "Detail", Rect{100, y + 44, 530, 34}, "", ui::kFontSmall - 4.0f,
                                     ui::kTextDim, Align::Left);
-        auto& state = ui::MakeText(w, card, "State", Rect{470, y + 14, 160, 52}, "", ui::kFontBody, ui::kGold,
+        auto& state = ui::MakeText(w, card, "State", Rect{480, y + 4, 150, 42}, "", ui::kFontSmall, ui::kGold,
                                    Align::Right);
         screen.rowBadges.push_back(&badge);
         screen.rowNames.push_back(&name);
@@ -67,7 +67,8 @@ void BuildServicesScreen(World& w) {
     screen.panel = &panel;
 
     GameObject& banner = w.CreateObject("Banner", &root);
-    banner.AddComponent<engine::UIElement>(Rect{90, 36, 540, 84});
+    // At the bottom: over the launcher's hint strip in a match, clear of the scores and headings.
+    banner.AddComponent<engine::UIElement>(Rect{90, 1176, 540, 84});
     ui::MakeImage(w, banner, "Shadow", Rect{0, 6, 540, 84}, Shape::RoundedRect, ui::kShadow);
     ui::MakeImage(w, banner, "Face", Rect{0, 0, 540, 84}, Shape::RoundedRect, Hex(0x232a6e, 0.97f));
     ui::MakeImage(w, banner, "Icon", Rect{20, 16, 52, 52}, Shape::Star, ui::kGold);
@@ -89,7 +90,7 @@ void BuildAdCard(World& w) {
 
     GameObject& panel = w.CreateObject("Panel", &root);
     panel.AddComponent<engine::UIElement>(Rect{0, 0, ui::kCanvasWidth, ui::kCanvasHeight});
-    ui::MakeBackdrop(w, panel, Hex(0x05060f, 0.97f));
+    ui::MakeBackdrop(w, panel, Hex(0x05060f));
     card.titleText = &ui::MakeText(w, panel, "Title", Rect{40, 60, 500, 60}, "Advertisement", ui::kFontBody,
                                    ui::kTextDim, Align::Left);
 
@@ -153,9 +154,15 @@ RewardedButtonParts BuildRewardedAdButton(World& world, GameObject& parent, Rect
     // A play triangle in a disc, then the label.
     const float d = r.height - 40.0f;
     ui::MakeImage(world, *b.content, "Disc", Rect{28, 20, d, d}, Shape::Circle, Hex(0xffffff, 0.22f));
-    auto& play = ui::MakeImage(world, *b.content, "Play", Rect{28 + d * 0.34f, 20 + d * 0.26f, d * 0.42f, d * 0.48f},
+    // The triangle shape turned so its right angle points right fills the right half of its
+    // rect's diamond: a play sign whose flat side runs through the rect's centre.
+    const float half = d * 0.32f;  // the sign's width; its height is twice that
+    const float side = half * 1.41421356f;
+    const float cx = 28 + d * 0.5f - half * 0.4f;
+    const float cy = 20 + d * 0.5f;
+    auto& play = ui::MakeImage(world, *b.content, "Play", Rect{cx - side * 0.5f, cy - side * 0.5f, side, side},
                                Shape::Triangle, ui::kText);
-    play.rotation = 45.0f;
+    play.rotation = 135.0f;
     ui::MakeText(world, *b.content, "Label", Rect{d + 44, 0, r.width - d - 64, r.height}, label, ui::kFontButton,
                  ui::kText, Align::Left);
     auto& rewarded = b.object->AddComponent<RewardedAdButton>();

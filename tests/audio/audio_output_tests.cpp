@@ -1,0 +1,97 @@
+// The synthesised clips and the players on a real (dummy-driver) output: clips are made
+// for the device once, overlapping one-shots never fail, and closing the output leaves the
+// players silent but working.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "audio/game_clips.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_players.h"
+#include "engine/world.h"
+
+namespace {
+
+using Ferrowind::Glimra::GameClips;
+
+int Peak(const engine::AudioClip& c) {
+    int peak = 0;
+    for (auto s : c.samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+TEST(GameClipsTest, EveryClipIsNamedAudibleAndLeavesHeadroom) {
+    const GameClips& g = GameClips::Get();
+    struct Case {
+        const engine::AudioClipPtr& clip;
+        const char* name;
+        float maxSeconds;
+    };
+    const Case cases[] = {
+        {g.button, "button", 0.2f},           {g.gameOver, "Game_Over", 3.0f},
+        {g.hitBrick, "hitBrick", 0.15f},      {g.hitPickable, "hitPickable", 0.3f},
+        {g.destroyerPowerPickable, "DestroyerPowerPickable", 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.clip);
+        EXPECT_EQ(c.clip->name(), c.name);
+        EXPECT_LE(c.clip->lengthSeconds(), c.maxSeconds);  // hits must stay short: dozens a second
+        const int peak = Peak(*c.clip);
+        EXPECT_GT(peak, 3000);
+        EXPECT_LT(peak, 26000);  // headroom for overlapping hits
+        // Effects fade to silence: no click at their end.
+        EXPECT_LT(std::abs(static_cast<int>(c.clip->samples().back())), 200);
+    }
+    EXPECT_EQ(&GameClips::Get(), &g);  // made once
+}
+
+TEST(GameClipsTest, TheMusicIsALongQuietSeamlessLoop) {
+    const engine::AudioClip& m = *GameClips::Get().game;
+    EXPECT_EQ(m.name(), "Game");
+    EXPECT_GE(m.lengthSeconds(), 8.0f);
+    EXPECT_LT(Peak(m), 20000);
+    // The jump from the last sample to the first is no bigger than steps inside the loop.
+    const auto& s = m.samples();
+    int largestStep = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
+}
+
+class AudioOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The tests run with the dummy driver: a device that plays into nothing.
+        if (!engine::audio::OpenDevice()) GTEST_SKIP() << "no audio driver here";
+    }
+    void TearDown() override { engine::audio::CloseDevice(); }
+    engine::World world;
+};
+
+TEST_F(AudioOutputTest, ManyOverlappingOneShotsAndTheMusicPlayAndStop) {
+    engine::GameObject& o = world.CreateObject("Players");
+    auto& sfx = o.AddComponent<engine::EffectsPlayer>();
+    auto& music = o.AddComponent<engine::MusicPlayer>();
+    const GameClips& g = GameClips::Get();
+    for (int i = 0; i < 40; ++i) sfx.PlayOneShot(i % 2 ? g.hitBrick : g.hitPickable);  // more than the channels
+    EXPECT_EQ(sfx.oneShotCount(), 40u);
+    EXPECT_NE(g.hitBrick->DeviceChunk(), nullptr);
+    music.clip = g.game;
+    music.Play();
+    EXPECT_TRUE(music.isPlaying());
+    music.Play();  // again: from the top
+    EXPECT_EQ(music.playCount(), 2u);
+    o.SetActive(false);  // a disabled player falls silent
+    EXPECT_FALSE(music.isPlaying());
+
+    engine::audio::CloseDevice();
+    EXPECT_EQ(g.hitBrick->DeviceChunk(), nullptr);
+    sfx.PlayOneShot(g.button);  // silent now, still counted
+    EXPECT_EQ(sfx.oneShotCount(), 41u);
+}
+
+}  // namespace
