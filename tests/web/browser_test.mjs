@@ -136,14 +136,21 @@ async function main() {
       await waitCount(page, 1, ups + 1);
     });
 
-    await check('audio runs after the first tap', async () => {
+    await check('a tap starts the audio the browser held back', async () => {
       needLoad();
-      const states = await page.evaluate(() => Module.plinkstonePage.audioStates());
-      if (states.length === 0) return { skipped: 'the game opened no audio device' };
-      await page.waitForFunction(() => Module.plinkstonePage.audioStates().every((s) => s === 'running'),
-                                 null, { timeout: 10_000 }).catch(() => {});
-      const after = await page.evaluate(() => Module.plinkstonePage.audioStates());
-      expect(after.every((s) => s === 'running'), `audio contexts: ${after.join(', ')}`);
+      const states = () => page.evaluate(() => Module.plinkstonePage.audioContexts().map((c) => c.state));
+      if ((await states()).length === 0) return { skipped: 'the game opened no audio device' };
+      // Headless Chromium lets audio start unasked; a phone's browser holds it until a gesture.
+      await page.evaluate(() => Promise.all(Module.plinkstonePage.audioContexts().map((c) => c.suspend())));
+      const held = await states();
+      expect(held.every((s) => s === 'suspended'), `audio before the tap: ${held.join(', ')}`);
+      const box = await canvasBox(page);
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + 4);
+      await page.waitForFunction(
+          () => Module.plinkstonePage.audioContexts().every((c) => c.state === 'running'), null,
+          { timeout: 10_000 }).catch(() => {});
+      const after = await states();
+      expect(after.every((s) => s === 'running'), `audio after the tap: ${after.join(', ')}`);
     });
 
     await check('a mouse click reaches the game as a mouse button', async () => {
