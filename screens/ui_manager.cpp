@@ -4,6 +4,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/world.h"
+#include "services/ad_service.h"
 
 namespace {
 void Show(engine::GameObject* screen, bool isShown) {
@@ -31,7 +32,11 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    if (world().input().backKeyDown()) OnBackKey();
+    // A video on screen is the platform's own full-screen view: the back key is its, not
+    // the screen beneath (which would resume or decline under the video).
+    if (world().input().backKeyDown() && !services::AdService::Instance().IsShowing()) {
+        OnBackKey();
+    }
 }
 
 void UIManager::OnBackKey() {

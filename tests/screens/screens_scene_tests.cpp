@@ -239,6 +239,29 @@ TEST_F(ScreensInGame, TheCountHoldsWhileTheContinueVideoPlays) {
     EXPECT_FALSE(gm().isLost);
 }
 
+TEST_F(ScreensInGame, TheBackKeyBelongsToAVideoOnScreen) {
+    PlayUntilArmed();
+    Click(ui().buttons.pause);  // the pause interstitial comes up over the overlay
+    ASSERT_TRUE(services::AdService::Instance().IsShowing());
+    BackKey();
+    EXPECT_TRUE(Shown(ui().pause)) << "no resume under the video";
+    EXPECT_EQ(world.time().timeScale, 0.0f);
+    CloseAd();
+    BackKey();
+    EXPECT_FALSE(Shown(ui().pause));
+    EXPECT_EQ(world.time().timeScale, 1.0f);
+
+    LoseWithBrick();
+    Click(ui().buttons.continueVideo);
+    ASSERT_TRUE(services::AdService::Instance().IsShowing());
+    BackKey();
+    Seconds(7.0f);  // the whole video
+    EXPECT_FALSE(Shown(ui().gameOver)) << "no decline under the video";
+    CloseAd();
+    EXPECT_FALSE(Shown(ui().continueMenu));
+    EXPECT_FALSE(gm().isLost);
+}
+
 TEST_F(ScreensInGame, WithoutAVideoTheCountRunsOn) {
     services::AdService::Instance().SetInStock(services::AdService::kRewardedPlacement, false);
     PlayUntilArmed();
