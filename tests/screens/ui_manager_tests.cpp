@@ -9,6 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/world.h"
 #include "screens/ui_manager.h"
+#include "services/ad_service.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ class UIManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::platform::Reset();
+        services::AdService::Instance().ResetForTests();  // no video left up by another test
         auto screen = [this](const char* name, bool active) {
             engine::GameObject& o = world.CreateObject(name);
             o.SetActive(active);
