@@ -7,10 +7,14 @@ namespace Ferrowind::Glimra {
 
 namespace {
 // The keys hold the opposite of their names: 0 (or nothing) means on.
-bool ReadSwitch(std::string_view key) { return engine::Prefs().GetInt(key, 0) == 0; }
+bool ReadSwitch(std::string_view key) {
+    return engine::Prefs().GetInt(key, 0) == 0;
+}
 }  // namespace
 
-void AudioManager::Awake() { instance = this; }
+void AudioManager::Awake() {
+    instance = this;
+}
 
 void AudioManager::OnEnable() {
     isSoundEnabled = ReadSwitch(SavedKeys::IS_SOUND_ENABLED);

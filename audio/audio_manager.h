@@ -7,7 +7,7 @@
 namespace Ferrowind::Glimra {
 
 class AudioManager : public engine::Behaviour {
-public:
+  public:
     static inline AudioManager* instance = nullptr;
     /// Class-level, so handlers may be added before any instance exists.
     static inline engine::Event<bool> OnSoundStatusChangedEvent;
@@ -25,7 +25,7 @@ public:
 
     ~AudioManager() override;
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;  // reads the switches
     void OnDestroy() override;

@@ -13,7 +13,9 @@ namespace {
 constexpr float kRate = static_cast<float>(engine::AudioClip::kSampleRate);
 constexpr float kTwoPi = 6.28318530718f;
 
-float Midi(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
+float Midi(float note) {
+    return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
+}
 
 /// A float mix buffer; notes past the end wrap round when it is a loop.
 struct Mix {
@@ -33,29 +35,31 @@ struct Mix {
 /// One voice: a few harmonic partials, a pitch glide, a short attack and an exponential
 /// decay. Everything the effects are made of.
 struct Voice {
-    float start = 0.0f;       // seconds
-    float length = 0.2f;      // seconds sounded (the tail fades to silence by then)
+    float start = 0.0f;   // seconds
+    float length = 0.2f;  // seconds sounded (the tail fades to silence by then)
     float freq = 440.0f;
-    float glideTo = 0.0f;     // end frequency (0: none)
+    float glideTo = 0.0f;  // end frequency (0: none)
     float glideTime = 0.05f;
     float amp = 0.3f;
     float attack = 0.003f;
-    float decay = 0.1f;       // time constant of the fall, seconds
-    float partial2 = 0.0f;    // level of the octave
-    float partial3 = 0.0f;    // level of the twelfth
+    float decay = 0.1f;     // time constant of the fall, seconds
+    float partial2 = 0.0f;  // level of the octave
+    float partial3 = 0.0f;  // level of the twelfth
     float ratio3 = 3.0f;
 };
 
 /// A sine from a table, with the phase as a 32-bit fraction of a turn that wraps by itself:
 /// synthesis at start-up must stay quick (tens of millions of samples).
 class SineTable {
-public:
+  public:
     SineTable() {
-        for (int i = 0; i <= kSize; ++i) table_[i] = std::sin(kTwoPi * static_cast<float>(i) / kSize);
+        for (int i = 0; i <= kSize; ++i)
+            table_[i] = std::sin(kTwoPi * static_cast<float>(i) / kSize);
     }
     float operator()(std::uint32_t phase) const {
         const std::uint32_t i = phase >> (32 - kBits);
-        const float f = static_cast<float>(phase & kFracMask) * (1.0f / static_cast<float>(kFracMask + 1));
+        const float f =
+            static_cast<float>(phase & kFracMask) * (1.0f / static_cast<float>(kFracMask + 1));
         return table_[i] + f * (table_[i + 1] - table_[i]);
     }
     /// The phase step of a frequency.
@@ -63,9 +67,11 @@ public:
         return static_cast<std::uint32_t>(static_cast<double>(hz) / kRate * 4294967296.0);
     }
     /// A phase a fraction of a turn in.
-    static std::uint32_t Turns(float t) { return static_cast<std::uint32_t>(static_cast<double>(t) * 4294967296.0); }
+    static std::uint32_t Turns(float t) {
+        return static_cast<std::uint32_t>(static_cast<double>(t) * 4294967296.0);
+    }
 
-private:
+  private:
     static constexpr int kBits = 12;
     static constexpr int kSize = 1 << kBits;
     static constexpr std::uint32_t kFracMask = (1u << (32 - kBits)) - 1;
@@ -81,8 +87,8 @@ void Render(Mix& m, const Voice& v) {
     const std::size_t first = static_cast<std::size_t>(v.start * kRate);
     const std::size_t count = static_cast<std::size_t>(v.length * kRate);
     const std::size_t attack = std::max<std::size_t>(1, static_cast<std::size_t>(v.attack * kRate));
-    const std::size_t fade =
-        std::max<std::size_t>(1, static_cast<std::size_t>(std::min(0.02f, v.length * 0.25f) * kRate));
+    const std::size_t fade = std::max<std::size_t>(
+        1, static_cast<std::size_t>(std::min(0.02f, v.length * 0.25f) * kRate));
     const std::size_t glide = static_cast<std::size_t>(v.glideTime * kRate);
     // Glides are even in pitch: the frequency is multiplied by the same step each sample.
     const float glideStep = v.glideTo > 0.0f && glide > 0
@@ -125,10 +131,12 @@ void RenderPad(Mix& m, float start, float hold, float release, float freq, float
         // Raised-cosine swells in and out, read from the same table.
         float env = 1.0f;
         if (n < attack) {
-            env = 0.5f - 0.5f * sine(SineTable::Turns(0.25f + 0.5f * static_cast<float>(n) / static_cast<float>(attack)));
+            env = 0.5f - 0.5f * sine(SineTable::Turns(0.25f + 0.5f * static_cast<float>(n) /
+                                                                  static_cast<float>(attack)));
         }
         if (n > holdEnd) {
-            env *= 0.5f + 0.5f * sine(SineTable::Turns(0.25f + 0.5f * static_cast<float>(n - holdEnd) / releaseLen));
+            env *= 0.5f + 0.5f * sine(SineTable::Turns(
+                                     0.25f + 0.5f * static_cast<float>(n - holdEnd) / releaseLen));
         }
         m.Add(first + n, amp * env * (sine(p1) + sine(p2) + 0.15f * sine(p1 * 2u)));
     }
@@ -153,7 +161,8 @@ engine::AudioClipPtr Finish(const char* name, Mix& m, float peak) {
     const float gain = most > 0.0f ? peak / most : 0.0f;
     std::vector<std::int16_t> out(m.s.size());
     for (std::size_t i = 0; i < m.s.size(); ++i) {
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(m.s[i] * gain, -1.0f, 1.0f) * 32767.0f));
+        out[i] = static_cast<std::int16_t>(
+            std::lround(std::clamp(m.s[i] * gain, -1.0f, 1.0f) * 32767.0f));
     }
     return std::make_shared<engine::AudioClip>(name, std::move(out));
 }
@@ -169,7 +178,8 @@ engine::AudioClipPtr Button() {
 // A soft wooden tock, short enough for dozens a second.
 engine::AudioClipPtr HitBrick() {
     Mix m(0.09f);
-    Render(m, Voice{0.0f, 0.09f, Midi(72), Midi(69), 0.02f, 0.5f, 0.0015f, 0.022f, 0.0f, 0.35f, 2.76f});
+    Render(m, Voice{0.0f, 0.09f, Midi(72), Midi(69), 0.02f, 0.5f, 0.0015f, 0.022f, 0.0f, 0.35f,
+                    2.76f});
     return Finish("hitBrick", m, 0.40f);
 }
 
@@ -184,7 +194,8 @@ engine::AudioClipPtr HitPickable() {
 // A quick falling sweep with a bright edge: the beam fires.
 engine::AudioClipPtr DestroyerPower() {
     Mix m(0.24f);
-    Render(m, Voice{0.0f, 0.24f, Midi(96), Midi(64), 0.18f, 0.45f, 0.002f, 0.09f, 0.0f, 0.18f, 3.0f});
+    Render(m,
+           Voice{0.0f, 0.24f, Midi(96), Midi(64), 0.18f, 0.45f, 0.002f, 0.09f, 0.0f, 0.18f, 3.0f});
     Render(m, Voice{0.0f, 0.2f, Midi(103), Midi(71), 0.16f, 0.12f, 0.002f, 0.06f, 0.0f, 0.0f});
     LowPass(m, 5000.0f);
     return Finish("DestroyerPowerPickable", m, 0.40f);
@@ -224,8 +235,8 @@ engine::AudioClipPtr Music() {
         const float t0 = static_cast<float>(c) * kChord;
         for (float note : chords[c].pad) RenderPad(m, t0, kChord - 0.4f, 1.6f, Midi(note), 0.05f);
         for (int half = 0; half < 2; ++half) {
-            Render(m, Voice{t0 + 2.0f * static_cast<float>(half), 2.4f, Midi(chords[c].bass + 12), 0.0f, 0.0f,
-                            half == 0 ? 0.16f : 0.11f, 0.01f, 0.9f, 0.25f, 0.0f});
+            Render(m, Voice{t0 + 2.0f * static_cast<float>(half), 2.4f, Midi(chords[c].bass + 12),
+                            0.0f, 0.0f, half == 0 ? 0.16f : 0.11f, 0.01f, 0.9f, 0.25f, 0.0f});
         }
         for (int k = 0; k < 8; ++k) {
             const float note = chords[c].pad[arp[k]] + 12.0f;
@@ -240,7 +251,8 @@ engine::AudioClipPtr Music() {
 }  // namespace
 
 const GameClips& GameClips::Get() {
-    static const GameClips clips{Button(), GameOver(), Music(), HitBrick(), HitPickable(), DestroyerPower()};
+    static const GameClips clips{Button(),   GameOver(),    Music(),
+                                 HitBrick(), HitPickable(), DestroyerPower()};
     return clips;
 }
 

@@ -22,9 +22,13 @@ void MusicButton::OnDisable() {
     AudioManager::OnMusicStatusChangedEvent.Remove(this, &MusicButton::MusicStatusChanged);
 }
 
-MusicButton::~MusicButton() { OnDisable(); }
+MusicButton::~MusicButton() {
+    OnDisable();
+}
 
-void MusicButton::InitStatus() { MusicStatusChanged(AudioManager::MusicOn()); }
+void MusicButton::InitStatus() {
+    MusicStatusChanged(AudioManager::MusicOn());
+}
 
 void MusicButton::MusicStatusChanged(bool isMusicEnabled) {
     Show(isMusicEnabled);

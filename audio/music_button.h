@@ -7,7 +7,7 @@
 namespace Ferrowind::Glimra {
 
 class MusicButton : public engine::Behaviour {
-public:
+  public:
     // --- scene values ---
     engine::UIButton* btn = nullptr;
     engine::UIImage* btnImage = nullptr;
@@ -22,12 +22,12 @@ public:
 
     ~MusicButton() override;
 
-protected:
+  protected:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void Show(bool on);
     engine::GameObject* shown_ = nullptr;
     engine::ListenerId click_ = 0;

@@ -21,11 +21,17 @@ void SoundButton::OnDisable() {
     AudioManager::OnSoundStatusChangedEvent.Remove(this, &SoundButton::SoundStatusChanged);
 }
 
-SoundButton::~SoundButton() { OnDisable(); }
+SoundButton::~SoundButton() {
+    OnDisable();
+}
 
-void SoundButton::InitStatus() { SoundStatusChanged(AudioManager::SoundOn()); }
+void SoundButton::InitStatus() {
+    SoundStatusChanged(AudioManager::SoundOn());
+}
 
-void SoundButton::SoundStatusChanged(bool isSoundEnabled) { Show(isSoundEnabled); }
+void SoundButton::SoundStatusChanged(bool isSoundEnabled) {
+    Show(isSoundEnabled);
+}
 
 void SoundButton::Show(bool on) {
     if (onSoundSprite != nullptr) onSoundSprite->SetActive(on);

@@ -6,7 +6,7 @@
 namespace Ferrowind::Glimra {
 
 class SoundButton : public engine::Behaviour {
-public:
+  public:
     // --- scene values ---
     engine::UIButton* btn = nullptr;
     /// The button's face; its colour follows the switch.
@@ -24,12 +24,12 @@ public:
 
     ~SoundButton() override;
 
-protected:
+  protected:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void Show(bool on);
     engine::GameObject* shown_ = nullptr;
     engine::ListenerId click_ = 0;

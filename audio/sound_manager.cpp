@@ -4,7 +4,9 @@
 
 namespace Ferrowind::Glimra {
 
-void SoundManager::Awake() { instance = this; }
+void SoundManager::Awake() {
+    instance = this;
+}
 
 void SoundManager::OnEnable() {
     AudioManager::OnMusicStatusChangedEvent.Add(this, &SoundManager::MusicStatusChanged);

@@ -11,7 +11,7 @@
 namespace Ferrowind::Glimra {
 
 class SoundManager : public engine::Behaviour {
-public:
+  public:
     static inline SoundManager* instance = nullptr;
 
     // --- scene values ---
@@ -35,7 +35,7 @@ public:
 
     ~SoundManager() override;
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -54,7 +54,8 @@ void Speaker(World& w, GameObject& icon, float size, Color c) {
     const float cx = size * 0.5f - 10.0f;
     const float cy = size * 0.5f;
     ui::MakeImage(w, icon, "Box", Rect{cx - 30, cy - 12, 20, 24}, Shape::RoundedRect, c);
-    auto& cone = ui::MakeImage(w, icon, "Cone", Rect{cx + 14 - 20, cy - 20, 40, 40}, Shape::Triangle, c);
+    auto& cone =
+        ui::MakeImage(w, icon, "Cone", Rect{cx + 14 - 20, cy - 20, 40, 40}, Shape::Triangle, c);
     cone.rotation = 315.0f;
 }
 
@@ -90,15 +91,17 @@ struct SwitchParts {
     GameObject* object = nullptr;
 };
 
-SwitchParts BuildSwitch(World& w, GameObject& parent, Rect r, const char* name, const char* caption, bool music) {
+SwitchParts BuildSwitch(World& w, GameObject& parent, Rect r, const char* name, const char* caption,
+                        bool music) {
     SwitchParts p;
     GameObject& holder = w.CreateObject(std::string(name) + "Switch", &parent);
     holder.AddComponent<engine::UIElement>(r);
-    ui::Button b = ui::MakeButton(w, holder, std::string(name) + "Button", Rect{(r.width - kDisc) * 0.5f, 0, kDisc, kDisc},
-                                  "", ui::kQuiet, ui::kFontButton, Shape::Circle);
+    ui::Button b = ui::MakeButton(w, holder, std::string(name) + "Button",
+                                  Rect{(r.width - kDisc) * 0.5f, 0, kDisc, kDisc}, "", ui::kQuiet,
+                                  ui::kFontButton, Shape::Circle);
     // The switch's own plate, inside the face (the button's look owns the face colour).
-    p.face = &ui::MakeImage(w, *b.content, "Plate", Rect{10, 10, kDisc - 20, kDisc - 20}, Shape::Circle,
-                            ui::kPrimary);
+    p.face = &ui::MakeImage(w, *b.content, "Plate", Rect{10, 10, kDisc - 20, kDisc - 20},
+                            Shape::Circle, ui::kPrimary);
     for (int state = 0; state < 2; ++state) {
         GameObject& icon = w.CreateObject(state == 0 ? "On" : "Off", b.content);
         icon.AddComponent<engine::UIElement>(Rect{0, 0, kDisc, kDisc});
@@ -111,7 +114,8 @@ SwitchParts BuildSwitch(World& w, GameObject& parent, Rect r, const char* name, 
         if (state == 1) Slash(w, icon, kDisc, engine::Hex(0xff6b8b));
         (state == 0 ? p.on : p.off) = &icon;
     }
-    ui::MakeText(w, holder, "Caption", Rect{0, kDisc + 20, r.width, 50}, caption, ui::kFontBody, ui::kTextDim);
+    ui::MakeText(w, holder, "Caption", Rect{0, kDisc + 20, r.width, 50}, caption, ui::kFontBody,
+                 ui::kTextDim);
     p.button = b.button;
     p.object = b.object;
     return p;

@@ -44,25 +44,29 @@ void BuildServicesScreen(World& w) {
     panel.AddComponent<engine::UIElement>(Rect{0, 0, ui::kCanvasWidth, ui::kCanvasHeight});
     ui::MakeBackdrop(w, panel, ui::kBackdrop.WithAlpha(0.92f));
     GameObject& card = ui::MakeCard(w, panel, "Card", Rect{30, 90, 660, 1100});
-    screen.title = &ui::MakeText(w, card, "Title", Rect{0, 24, 660, 80}, "Achievements", ui::kFontHeading);
+    screen.title =
+        &ui::MakeText(w, card, "Title", Rect{0, 24, 660, 80}, "Achievements", ui::kFontHeading);
     const float top = 130.0f;
     const float step = 84.0f;
     for (int i = 0; i < services::ServicesScreen::kRows; ++i) {
         const float y = top + step * static_cast<float>(i);
-        auto& badge = ui::MakeImage(w, card, "Badge", Rect{30, y + 14, 52, 52}, Shape::Star, ui::kGold);
-        auto& name = ui::MakeText(w, card, "Name", Rect{100, y + 4, 380, 42}, "", ui::kFontBody - 2.0f,
-                                  ui::kText, Align::Left);
-        auto& detail = ui::MakeText(w, card, "Detail", Rect{100, y + 44, 530, 34}, "", ui::kFontSmall - 4.0f,
-                                    ui::kTextDim, Align::Left);
-        auto& state = ui::MakeText(w, card, "State", Rect{480, y + 4, 150, 42}, "", ui::kFontSmall, ui::kGold,
-                                   Align::Right);
+        auto& badge =
+            ui::MakeImage(w, card, "Badge", Rect{30, y + 14, 52, 52}, Shape::Star, ui::kGold);
+        auto& name = ui::MakeText(w, card, "Name", Rect{100, y + 4, 380, 42}, "",
+                                  ui::kFontBody - 2.0f, ui::kText, Align::Left);
+        auto& detail = ui::MakeText(w, card, "Detail", Rect{100, y + 44, 530, 34}, "",
+                                    ui::kFontSmall - 4.0f, ui::kTextDim, Align::Left);
+        auto& state = ui::MakeText(w, card, "State", Rect{480, y + 4, 150, 42}, "", ui::kFontSmall,
+                                   ui::kGold, Align::Right);
         screen.rowBadges.push_back(&badge);
         screen.rowNames.push_back(&name);
         screen.rowDetails.push_back(&detail);
         screen.rowStates.push_back(&state);
     }
-    screen.emptyText = &ui::MakeText(w, card, "Empty", Rect{0, 400, 660, 60}, "", ui::kFontBody, ui::kTextDim);
-    ui::Button close = ui::MakeButton(w, card, "CloseButton", Rect{180, 975, 300, 100}, "Close", ui::kQuiet);
+    screen.emptyText =
+        &ui::MakeText(w, card, "Empty", Rect{0, 400, 660, 60}, "", ui::kFontBody, ui::kTextDim);
+    ui::Button close =
+        ui::MakeButton(w, card, "CloseButton", Rect{180, 975, 300, 100}, "Close", ui::kQuiet);
     close.button->onClick.Add(&screen, &services::ServicesScreen::Close);
     screen.panel = &panel;
 
@@ -72,8 +76,8 @@ void BuildServicesScreen(World& w) {
     ui::MakeImage(w, banner, "Shadow", Rect{0, 6, 540, 84}, Shape::RoundedRect, ui::kShadow);
     ui::MakeImage(w, banner, "Face", Rect{0, 0, 540, 84}, Shape::RoundedRect, Hex(0x232a6e, 0.97f));
     ui::MakeImage(w, banner, "Icon", Rect{20, 16, 52, 52}, Shape::Star, ui::kGold);
-    screen.bannerText = &ui::MakeText(w, banner, "Text", Rect{84, 0, 440, 84}, "", ui::kFontSmall, ui::kText,
-                                      Align::Left);
+    screen.bannerText = &ui::MakeText(w, banner, "Text", Rect{84, 0, 440, 84}, "", ui::kFontSmall,
+                                      ui::kText, Align::Left);
     screen.banner = &banner;
 
     panel.SetActive(false);
@@ -91,15 +95,17 @@ void BuildAdCard(World& w) {
     GameObject& panel = w.CreateObject("Panel", &root);
     panel.AddComponent<engine::UIElement>(Rect{0, 0, ui::kCanvasWidth, ui::kCanvasHeight});
     ui::MakeBackdrop(w, panel, Hex(0x05060f));
-    card.titleText = &ui::MakeText(w, panel, "Title", Rect{40, 60, 500, 60}, "Advertisement", ui::kFontBody,
-                                   ui::kTextDim, Align::Left);
+    card.titleText = &ui::MakeText(w, panel, "Title", Rect{40, 60, 500, 60}, "Advertisement",
+                                   ui::kFontBody, ui::kTextDim, Align::Left);
 
     // The "video": a small scene of our own that moves while the countdown runs.
     GameObject& video = w.CreateObject("Video", &panel);
     video.AddComponent<engine::UIElement>(Rect{40, 300, 640, 560});
     ui::MakeImage(w, video, "Screen", Rect{0, 0, 640, 560}, Shape::RoundedRect, kVideoSky);
-    ui::MakeImage(w, video, "Glow", Rect{120, 60, 400, 400}, Shape::SoftCircle, Hex(0x3b48c9, 0.4f));
-    const Color bricks[] = {Hex(0x3ec5ff), Hex(0x7b6cff), Hex(0xff5fa2), Hex(0xffa23e), Hex(0x3ec5ff)};
+    ui::MakeImage(w, video, "Glow", Rect{120, 60, 400, 400}, Shape::SoftCircle,
+                  Hex(0x3b48c9, 0.4f));
+    const Color bricks[] = {Hex(0x3ec5ff), Hex(0x7b6cff), Hex(0xff5fa2), Hex(0xffa23e),
+                            Hex(0x3ec5ff)};
     for (int i = 0; i < 5; ++i) {
         ui::MakeImage(w, video, "Brick", Rect{40.0f + 116.0f * static_cast<float>(i), 40, 96, 96},
                       Shape::RoundedSquare, bricks[i]);
@@ -107,19 +113,21 @@ void BuildAdCard(World& w) {
     GameObject& ball = w.CreateObject("Ball", &video);
     ball.AddComponent<engine::UIImage>(Rect{300, 200, 44, 44}, Shape::Circle, ui::kText);
     card.animated = &ball;
-    ui::MakeText(w, video, "Pitch", Rect{0, 380, 640, 70}, "Bounce. Break. Repeat.", ui::kFontHeading - 8.0f,
-                 ui::kText);
-    ui::MakeText(w, video, "Maker", Rect{0, 450, 640, 50}, "More games from Ferrowind", ui::kFontBody,
-                 ui::kTextDim);
+    ui::MakeText(w, video, "Pitch", Rect{0, 380, 640, 70}, "Bounce. Break. Repeat.",
+                 ui::kFontHeading - 8.0f, ui::kText);
+    ui::MakeText(w, video, "Maker", Rect{0, 450, 640, 50}, "More games from Ferrowind",
+                 ui::kFontBody, ui::kTextDim);
 
     ui::MakeImage(w, panel, "BarTrack", Rect{40, 890, 640, 16}, Shape::RoundedRect, kBarTrack);
-    auto& bar = ui::MakeImage(w, panel, "Bar", Rect{40, 890, 640, 16}, Shape::RoundedRect, ui::kGold);
+    auto& bar =
+        ui::MakeImage(w, panel, "Bar", Rect{40, 890, 640, 16}, Shape::RoundedRect, ui::kGold);
     bar.fillAmount = 0.0f;
     card.progressBar = &bar;
-    card.countdownText = &ui::MakeText(w, panel, "Countdown", Rect{0, 930, 720, 60}, "", ui::kFontBody, ui::kText);
+    card.countdownText =
+        &ui::MakeText(w, panel, "Countdown", Rect{0, 930, 720, 60}, "", ui::kFontBody, ui::kText);
 
-    ui::Button close = ui::MakeButton(w, panel, "CloseButton", Rect{520, 50, 160, 80}, "Close", ui::kQuiet,
-                                      ui::kFontBody);
+    ui::Button close = ui::MakeButton(w, panel, "CloseButton", Rect{520, 50, 160, 80}, "Close",
+                                      ui::kQuiet, ui::kFontBody);
     close.button->onClick.Add(&card, &services::AdCard::Close);
     card.closeButton = close.button;
     card.closeLabel = close.label;
@@ -153,18 +161,20 @@ RewardedButtonParts BuildRewardedAdButton(World& world, GameObject& parent, Rect
     ui::Button b = ui::MakeButton(world, parent, "RewardedVideoButton", r, "", ui::kAccent);
     // A play triangle in a disc, then the label.
     const float d = r.height - 40.0f;
-    ui::MakeImage(world, *b.content, "Disc", Rect{28, 20, d, d}, Shape::Circle, Hex(0xffffff, 0.22f));
+    ui::MakeImage(world, *b.content, "Disc", Rect{28, 20, d, d}, Shape::Circle,
+                  Hex(0xffffff, 0.22f));
     // The triangle shape turned so its right angle points right fills the right half of its
     // rect's diamond: a play sign whose flat side runs through the rect's centre.
     const float half = d * 0.32f;  // the sign's width; its height is twice that
     const float side = half * 1.41421356f;
     const float cx = 28 + d * 0.5f - half * 0.4f;
     const float cy = 20 + d * 0.5f;
-    auto& play = ui::MakeImage(world, *b.content, "Play", Rect{cx - side * 0.5f, cy - side * 0.5f, side, side},
+    auto& play = ui::MakeImage(world, *b.content, "Play",
+                               Rect{cx - side * 0.5f, cy - side * 0.5f, side, side},
                                Shape::Triangle, ui::kText);
     play.rotation = 135.0f;
-    ui::MakeText(world, *b.content, "Label", Rect{d + 44, 0, r.width - d - 64, r.height}, label, ui::kFontButton,
-                 ui::kText, Align::Left);
+    ui::MakeText(world, *b.content, "Label", Rect{d + 44, 0, r.width - d - 64, r.height}, label,
+                 ui::kFontButton, ui::kText, Align::Left);
     auto& rewarded = b.object->AddComponent<RewardedAdButton>();
     rewarded.uiManager = uiManager;
     rewarded.rewardType = type;
@@ -175,7 +185,8 @@ RewardedButtonParts BuildRewardedAdButton(World& world, GameObject& parent, Rect
     return parts;
 }
 
-ShareButtonParts BuildShareButton(World& world, GameObject& parent, Rect r, std::string_view label) {
+ShareButtonParts BuildShareButton(World& world, GameObject& parent, Rect r,
+                                  std::string_view label) {
     ShareButtonParts parts;
     ui::Button b = ui::MakeButton(world, parent, "ShareButton", r, label, ui::kSecondary);
     auto& share = b.object->AddComponent<ShareScreenShot>();
@@ -185,7 +196,8 @@ ShareButtonParts BuildShareButton(World& world, GameObject& parent, Rect r, std:
     return parts;
 }
 
-MoreGamesParts BuildMoreGamesButton(World& world, GameObject& parent, Rect r, std::string_view label) {
+MoreGamesParts BuildMoreGamesButton(World& world, GameObject& parent, Rect r,
+                                    std::string_view label) {
     MoreGamesParts parts;
     ui::Button b = ui::MakeButton(world, parent, "MoreGamesButton", r, label, ui::kSecondary);
     auto& more = b.object->AddComponent<Ferrowind::Glimra::OpenMoreGames>();

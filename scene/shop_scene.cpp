@@ -35,10 +35,12 @@ constexpr Color kLockShade = Hex(0x0b0e2a, 0.62f);
 /// The selection marks follow the saved choice after every tap (the toggles do not form a
 /// group by themselves).
 void ShowSavedSelection(Shop& shop) {
-    const int selected = engine::Prefs().GetInt(Ferrowind::Glimra::SavedKeys::SELECTED_INDEX,
-                                                Ferrowind::Glimra::SavedKeys::SELECTED_INDEX_DEFAULT);
+    const int selected =
+        engine::Prefs().GetInt(Ferrowind::Glimra::SavedKeys::SELECTED_INDEX,
+                               Ferrowind::Glimra::SavedKeys::SELECTED_INDEX_DEFAULT);
     for (std::size_t i = 0; i < shop.ballProducts.size(); ++i) {
-        if (shop.ballProducts[i] != nullptr) shop.ballProducts[i]->ShowSelected(static_cast<int>(i) == selected);
+        if (shop.ballProducts[i] != nullptr)
+            shop.ballProducts[i]->ShowSelected(static_cast<int>(i) == selected);
     }
 }
 
@@ -60,9 +62,10 @@ BallProduct& BuildEntry(World& w, GameObject& grid, Shop& shop, int index, Rect 
     // Selected: a soft gold glow and ring round the ball.
     GameObject& mark = w.CreateObject("Selected", &c);
     mark.AddComponent<engine::UIElement>(Rect{0, 0, r.width, r.height});
-    ui::MakeImage(w, mark, "Glow", Rect{bx - 26, by - 26, kBall + 52, kBall + 52}, Shape::SoftCircle,
-                  ui::kGold.WithAlpha(0.45f));
-    ui::MakeImage(w, mark, "Ring", Rect{bx - 9, by - 9, kBall + 18, kBall + 18}, Shape::Ring, ui::kGold);
+    ui::MakeImage(w, mark, "Glow", Rect{bx - 26, by - 26, kBall + 52, kBall + 52},
+                  Shape::SoftCircle, ui::kGold.WithAlpha(0.45f));
+    ui::MakeImage(w, mark, "Ring", Rect{bx - 9, by - 9, kBall + 18, kBall + 18}, Shape::Ring,
+                  ui::kGold);
     mark.SetActive(false);
 
     ui::MakeImage(w, c, "Shadow", Rect{bx, by + 6, kBall, kBall}, Shape::Circle, ui::kShadow);
@@ -76,12 +79,13 @@ BallProduct& BuildEntry(World& w, GameObject& grid, Shop& shop, int index, Rect 
     ui::MakeImage(w, locked, "Shade", Rect{bx, by, kBall, kBall}, Shape::Circle, kLockShade);
     Padlock(w, locked, r.width * 0.5f, by + kBall * 0.5f + 4.0f);
     ui::MakeImage(w, locked, "Star", Rect{22, 150, 40, 40}, Shape::Star, ui::kGold);
-    ui::MakeText(w, locked, "Price", Rect{64, 146, 74, 48}, std::to_string(shop.cost), ui::kFontSmall + 4.0f,
-                 ui::kGold, Align::Left);
+    ui::MakeText(w, locked, "Price", Rect{64, 146, 74, 48}, std::to_string(shop.cost),
+                 ui::kFontSmall + 4.0f, ui::kGold, Align::Left);
 
     GameObject& unlocked = w.CreateObject("Unlocked", &c);
     unlocked.AddComponent<engine::UIElement>(Rect{0, 0, r.width, r.height});
-    ui::MakeText(w, unlocked, "Owned", Rect{0, 146, r.width, 48}, "OWNED", ui::kFontSmall, ui::kTextDim);
+    ui::MakeText(w, unlocked, "Owned", Rect{0, 146, r.width, 48}, "OWNED", ui::kFontSmall,
+                 ui::kTextDim);
     unlocked.SetActive(false);
 
     GameObject& toggleObject = w.CreateObject("Toggle", &c);
@@ -113,10 +117,11 @@ ShopParts BuildShop(World& world, PlayScene& s, GameObject& shopScreen, Rect are
     parts.shop = &shop;
 
     // The star count, centred in a pill.
-    GameObject& pill = ui::MakeCard(world, root, "Stars", Rect{area.width * 0.5f - 150, 0, 300, 96});
+    GameObject& pill =
+        ui::MakeCard(world, root, "Stars", Rect{area.width * 0.5f - 150, 0, 300, 96});
     ui::MakeImage(world, pill, "Star", Rect{34, 20, 56, 56}, Shape::Star, ui::kGold);
-    shop.coinsCountText =
-        &ui::MakeText(world, pill, "Count", Rect{100, 8, 180, 80}, "0", ui::kFontHeading, ui::kText, Align::Left);
+    shop.coinsCountText = &ui::MakeText(world, pill, "Count", Rect{100, 8, 180, 80}, "0",
+                                        ui::kFontHeading, ui::kText, Align::Left);
 
     GameObject& grid = world.CreateObject("Grid", &root);
     grid.AddComponent<engine::UIElement>(Rect{0, 130, area.width, 2 * kCardH + kGap});
@@ -124,22 +129,23 @@ ShopParts BuildShop(World& world, PlayScene& s, GameObject& shopScreen, Rect are
     for (std::size_t i = 0; i < kBallColorCount; ++i) {
         const int col = static_cast<int>(i) % kColumns;
         const int row = static_cast<int>(i) / kColumns;
-        const Rect r{left + static_cast<float>(col) * (kCardW + kGap), static_cast<float>(row) * (kCardH + kGap),
-                     kCardW, kCardH};
-        shop.ballProducts.push_back(&BuildEntry(world, grid, shop, static_cast<int>(i), r, parts.entryButtons));
+        const Rect r{left + static_cast<float>(col) * (kCardW + kGap),
+                     static_cast<float>(row) * (kCardH + kGap), kCardW, kCardH};
+        shop.ballProducts.push_back(
+            &BuildEntry(world, grid, shop, static_cast<int>(i), r, parts.entryButtons));
         shop.colors.push_back(kBallColors[i]);
     }
 
     const float videoY = 130 + 2 * kCardH + kGap + 60;
-    RewardedButtonParts video = BuildRewardedAdButton(world, root, Rect{area.width * 0.5f - 260, videoY, 520, 120},
-                                                      RewardedAdButton::ShopReward, s.uiManager,
-                                                      "Free 100 stars");
+    RewardedButtonParts video =
+        BuildRewardedAdButton(world, root, Rect{area.width * 0.5f - 260, videoY, 520, 120},
+                              RewardedAdButton::ShopReward, s.uiManager, "Free 100 stars");
     parts.videoForStars = video.rewarded;
     parts.videoButton = video.button;
-    ui::MakeText(world, root, "Hint", Rect{0, videoY + 150, area.width, 44}, "Tap a ball to use it.",
-                 ui::kFontSmall, ui::kTextDim);
-    ui::MakeText(world, root, "Price", Rect{0, videoY + 194, area.width, 44}, "New colours cost 400 stars.",
-                 ui::kFontSmall, ui::kTextDim);
+    ui::MakeText(world, root, "Hint", Rect{0, videoY + 150, area.width, 44},
+                 "Tap a ball to use it.", ui::kFontSmall, ui::kTextDim);
+    ui::MakeText(world, root, "Price", Rect{0, videoY + 194, area.width, 44},
+                 "New colours cost 400 stars.", ui::kFontSmall, ui::kTextDim);
     return parts;
 }
 

@@ -5,7 +5,7 @@
 #include "engine/ui/ui_system.h"
 
 class BallProduct : public engine::Behaviour {
-public:
+  public:
     // --- scene values ---
     engine::GameObject* lockedGamObject = nullptr;
     engine::GameObject* unlockedGamObject = nullptr;

@@ -5,6 +5,8 @@
 
 namespace Ferrowind::Glimra {
 
-void OpenMoreGames::OnClicked() { engine::platform::OpenURL(services::StoreLinks::Current().moreGamesUrl); }
+void OpenMoreGames::OnClicked() {
+    engine::platform::OpenURL(services::StoreLinks::Current().moreGamesUrl);
+}
 
 }  // namespace Ferrowind::Glimra

@@ -5,7 +5,7 @@
 namespace Ferrowind::Glimra {
 
 class OpenMoreGames : public engine::Behaviour {
-public:
+  public:
     void OnClicked();
 };
 

@@ -2,4 +2,6 @@
 
 #include "engine/platform/platform.h"
 
-void SceneLoader::LoadeGame() { engine::platform::LoadScene(kPlaySceneName); }
+void SceneLoader::LoadeGame() {
+    engine::platform::LoadScene(kPlaySceneName);
+}

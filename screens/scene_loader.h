@@ -3,7 +3,7 @@
 #include "engine/behaviour.h"
 
 class SceneLoader : public engine::Behaviour {
-public:
+  public:
     static constexpr const char* kPlaySceneName = "main";
     void LoadeGame();
 };

@@ -18,7 +18,9 @@ std::tm LocalNow() {
 }
 }  // namespace
 
-void ShareScreenShot::Start() { shareSheet = std::make_unique<services::ShareSheet>(); }
+void ShareScreenShot::Start() {
+    shareSheet = std::make_unique<services::ShareSheet>();
+}
 
 std::string ShareScreenShot::ShareText(int bestScore, const std::string& storeLink) {
     const char* nl = "\n";  // the device's line separator
@@ -36,8 +38,8 @@ std::string ShareScreenShot::ShareText(int bestScore, const std::string& storeLi
 
 std::string ShareScreenShot::FileName(const std::tm& local) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d-%02d%02d%02d.png", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d-%02d%02d%02d.png", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return buf;
 }
 
@@ -51,8 +53,8 @@ engine::Routine ShareScreenShot::TakeScrrenShot() {
     isProcessing = true;
     co_await engine::EndOfFrame{};
 
-    const std::string text =
-        ShareText(Ferrowind::Glimra::Utils::GetBestScore(), services::StoreLinks::Current().StorePageLink());
+    const std::string text = ShareText(Ferrowind::Glimra::Utils::GetBestScore(),
+                                       services::StoreLinks::Current().StorePageLink());
     if (!shareSheet) shareSheet = std::make_unique<services::ShareSheet>();
     shareSheet->SetTitle("Plinkstone");
     shareSheet->SetText(text);
@@ -65,7 +67,8 @@ engine::Routine ShareScreenShot::TakeScrrenShot() {
         isProcessing = false;
         co_return;
     }
-    const std::string path = engine::platform::DataFolder() + FileName(clock ? clock() : LocalNow());
+    const std::string path =
+        engine::platform::DataFolder() + FileName(clock ? clock() : LocalNow());
     if (!engine::platform::WritePNG(path, pixels, width, height)) {
         isProcessing = false;
         co_return;

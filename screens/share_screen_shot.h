@@ -10,7 +10,7 @@
 #include "services/share_sheet.h"
 
 class ShareScreenShot : public engine::Behaviour {
-public:
+  public:
     std::unique_ptr<services::ShareSheet> shareSheet;
     bool isProcessing = false;
 
@@ -27,12 +27,12 @@ public:
     /// Where the latest share put its picture (empty until one worked).
     const std::string& lastPath() const { return lastPath_; }
 
-protected:
+  protected:
     void Start() override;
     /// A share cut short by the button's screen going away must not block the next one.
     void OnDisable() override { isProcessing = false; }
 
-private:
+  private:
     engine::Routine TakeScrrenShot();
     std::string lastPath_;
 };

@@ -98,4 +98,6 @@ void Shop::UpdateCoins() {
     UIManager::OnUpdateHudCoins(Utils::GetCoins());
 }
 
-void Shop::ShowCount() { WriteNumber(coinsCountText, availableAmount); }
+void Shop::ShowCount() {
+    WriteNumber(coinsCountText, availableAmount);
+}

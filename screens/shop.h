@@ -11,7 +11,7 @@
 class BallProduct;
 
 class Shop : public engine::Behaviour {
-public:
+  public:
     // --- scene values ---
     std::vector<BallProduct*> ballProducts;
     std::vector<engine::Color> colors;
@@ -29,10 +29,10 @@ public:
 
     ~Shop() override;
 
-protected:
+  protected:
     void OnEnable() override;  // shown
     void Start() override;
 
-private:
+  private:
     void ShowCount();
 };

@@ -8,12 +8,18 @@
 
 namespace services {
 
-void AdCard::Awake() { AdService::Instance().SetPresenter(this); }
+void AdCard::Awake() {
+    AdService::Instance().SetPresenter(this);
+}
 
-void AdCard::OnDestroy() { AdService::Instance().ClearPresenter(this); }
+void AdCard::OnDestroy() {
+    AdService::Instance().ClearPresenter(this);
+}
 
 // A world torn down without notifications must not leave the service with a dead card.
-AdCard::~AdCard() { AdService::Instance().ClearPresenter(this); }
+AdCard::~AdCard() {
+    AdService::Instance().ClearPresenter(this);
+}
 
 void AdCard::Present(const std::string& placementId, bool rewarded) {
     placement_ = placementId;
@@ -53,7 +59,8 @@ void AdCard::Refresh() {
     const int seconds = static_cast<int>(std::ceil(left));
     if (countdownText != nullptr) {
         if (left <= 0.0f) {
-            std::snprintf(countdown_, sizeof countdown_, "%s", rewarded_ ? "Reward earned!" : "Thanks for watching");
+            std::snprintf(countdown_, sizeof countdown_, "%s",
+                          rewarded_ ? "Reward earned!" : "Thanks for watching");
         } else if (rewarded_) {
             std::snprintf(countdown_, sizeof countdown_, "Reward in %d", seconds);
         } else if (elapsed_ < interstitialCloseAfter) {
@@ -70,7 +77,8 @@ void AdCard::Refresh() {
     if (closeLabel != nullptr) {
         closeLabel->text = (rewarded_ && left > 0.0f) ? "Skip" : "Close";
     }
-    if (progressBar != nullptr) progressBar->fillAmount = length_ > 0.0f ? elapsed_ / length_ : 1.0f;
+    if (progressBar != nullptr)
+        progressBar->fillAmount = length_ > 0.0f ? elapsed_ / length_ : 1.0f;
     if (animated != nullptr) {
         // A ball that drifts across the picture and bobs, so the card reads as a video.
         const float t = elapsed_;

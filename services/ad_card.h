@@ -12,18 +12,18 @@
 namespace services {
 
 class AdCard : public engine::Behaviour, public IAdPresenter {
-public:
+  public:
     // --- scene values ---
     float interstitialSeconds = 5.0f;
     float interstitialCloseAfter = 3.0f;
     float rewardedSeconds = 6.0f;
-    engine::GameObject* panel = nullptr;      // the card; hidden when no video runs
+    engine::GameObject* panel = nullptr;  // the card; hidden when no video runs
     engine::UIText* titleText = nullptr;
     engine::UIText* countdownText = nullptr;
     engine::UIButton* closeButton = nullptr;
     engine::UIText* closeLabel = nullptr;
-    engine::UIImage* progressBar = nullptr;   // fill runs 0 -> 1 over the video
-    engine::GameObject* animated = nullptr;   // the "video" picture, moved every frame
+    engine::UIImage* progressBar = nullptr;  // fill runs 0 -> 1 over the video
+    engine::GameObject* animated = nullptr;  // the "video" picture, moved every frame
 
     void Present(const std::string& placementId, bool rewarded) override;
     bool IsPresenting() const override { return presenting_; }
@@ -35,12 +35,12 @@ public:
 
     ~AdCard() override;
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     void Refresh();
     std::string placement_;
     bool rewarded_ = false;

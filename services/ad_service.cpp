@@ -31,7 +31,7 @@ bool AdService::IsReady(const std::string& placementId) const {
 void AdService::Show(const std::string& placementId) {
     if (!IsReady(placementId)) {
         // The caller learns of it the way it learns of any show: through the listeners.
-        const std::string message = !initialized_      ? "Ads are not initialised"
+        const std::string message = !initialized_         ? "Ads are not initialised"
                                     : !Known(placementId) ? "Unknown placement"
                                                           : "No video is ready for this placement";
         Notify([&](IAdsListener& l) { l.OnAdsDidError(message); });
@@ -71,16 +71,21 @@ void AdService::RemoveListener(IAdsListener* listener) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
-bool AdService::IsShowing() const { return presenter_ != nullptr && presenter_->IsPresenting(); }
+bool AdService::IsShowing() const {
+    return presenter_ != nullptr && presenter_->IsPresenting();
+}
 
-void AdService::SetPresenter(IAdPresenter* presenter) { presenter_ = presenter; }
+void AdService::SetPresenter(IAdPresenter* presenter) {
+    presenter_ = presenter;
+}
 
 void AdService::ClearPresenter(IAdPresenter* presenter) {
     if (presenter_ == presenter) presenter_ = nullptr;
 }
 
 void AdService::SetInStock(const std::string& placementId, bool inStock) {
-    outOfStock_.erase(std::remove(outOfStock_.begin(), outOfStock_.end(), placementId), outOfStock_.end());
+    outOfStock_.erase(std::remove(outOfStock_.begin(), outOfStock_.end(), placementId),
+                      outOfStock_.end());
     if (!inStock) outOfStock_.push_back(placementId);
 }
 

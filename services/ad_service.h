@@ -12,7 +12,7 @@ enum class ShowResult { Failed = 0, Skipped = 1, Finished = 2 };
 
 /// What a listener hears. Every notification arrives on the main thread.
 class IAdsListener {
-public:
+  public:
     virtual ~IAdsListener() = default;
     virtual void OnAdsReady(const std::string& placementId) = 0;
     virtual void OnAdsDidError(const std::string& message) = 0;
@@ -22,7 +22,7 @@ public:
 
 /// Shows one video; the scene's card implements it.
 class IAdPresenter {
-public:
+  public:
     virtual ~IAdPresenter() = default;
     /// Starts showing; the presenter later calls AdService::Finish exactly once.
     virtual void Present(const std::string& placementId, bool rewarded) = 0;
@@ -30,7 +30,7 @@ public:
 };
 
 class AdService {
-public:
+  public:
     static constexpr const char* kInterstitialPlacement = "video";
     static constexpr const char* kRewardedPlacement = "rewardedVideo";
 
@@ -63,7 +63,7 @@ public:
     const std::string& gameIdForTests() const { return gameId_; }
     int showCount() const { return showCount_; }
 
-private:
+  private:
     AdService() = default;
     bool Known(const std::string& placementId) const;
     template <class F>

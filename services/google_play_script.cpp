@@ -3,7 +3,9 @@
 #include "services/local_game_services.h"
 
 namespace {
-services::LocalGameServices& Services() { return services::LocalGameServices::Instance(); }
+services::LocalGameServices& Services() {
+    return services::LocalGameServices::Instance();
+}
 void Ignore(bool) {}
 }  // namespace
 
@@ -20,7 +22,9 @@ googlePlayScript::~googlePlayScript() {
     if (instance == this) instance = nullptr;
 }
 
-void googlePlayScript::SignIn() { Services().Authenticate(Ignore); }
+void googlePlayScript::SignIn() {
+    Services().Authenticate(Ignore);
+}
 
 void googlePlayScript::UnlockAchievement(const std::string& id) {
     Services().ReportProgress(id, 100.0, Ignore);
@@ -34,6 +38,10 @@ void googlePlayScript::AddScoreToLeaderboard(const std::string& id, std::int64_t
     Services().ReportScore(score, id, Ignore);
 }
 
-void googlePlayScript::ShowAcheievemnt() { Services().ShowAchievementsUI(); }
+void googlePlayScript::ShowAcheievemnt() {
+    Services().ShowAchievementsUI();
+}
 
-void googlePlayScript::ShowLeaderboard() { Services().ShowLeaderboardUI(); }
+void googlePlayScript::ShowLeaderboard() {
+    Services().ShowLeaderboardUI();
+}

@@ -8,7 +8,7 @@
 #include "engine/behaviour.h"
 
 class googlePlayScript : public engine::Behaviour {
-public:
+  public:
     static inline googlePlayScript* instance = nullptr;
 
     /// Reports 100 percent: unlocks the achievement.
@@ -20,9 +20,9 @@ public:
 
     ~googlePlayScript() override;
 
-protected:
+  protected:
     void Awake() override;  // set-up and sign-in
 
-private:
+  private:
     void SignIn();
 };

@@ -2,7 +2,7 @@
 // The game services' identifiers of the game's achievements and leaderboard.
 
 class GPGSIds {
-public:
+  public:
     static constexpr const char* achievement_extraordinary_player = "CgkIp7aL9vMbEAIQBQ";
     static constexpr const char* achievement_champ_player = "CgkIp7aL9vMbEAIQBA";
     static constexpr const char* achievement_fantastic_player = "CgkIp7aL9vMbEAIQAg";

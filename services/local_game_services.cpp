@@ -33,7 +33,9 @@ const Catalog* FindAchievement(const std::string& id) {
     return nullptr;
 }
 
-bool KnownLeaderboard(const std::string& id) { return id == GPGSIds::leaderboard_best_score; }
+bool KnownLeaderboard(const std::string& id) {
+    return id == GPGSIds::leaderboard_best_score;
+}
 
 void Tell(const LocalGameServices::Callback& done, bool ok) {
     if (done) done(ok);
@@ -41,9 +43,10 @@ void Tell(const LocalGameServices::Callback& done, bool ok) {
 
 /// One prepared statement, finalised on every path.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) {
-        if (db != nullptr && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+        if (db != nullptr && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            stmt_ = nullptr;
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
@@ -60,7 +63,7 @@ public:
         return t != nullptr ? reinterpret_cast<const char*>(t) : "";
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -82,7 +85,9 @@ LocalGameServices& LocalGameServices::Instance() {
 
 LocalGameServices::LocalGameServices() = default;
 
-LocalGameServices::~LocalGameServices() { Shutdown(); }
+LocalGameServices::~LocalGameServices() {
+    Shutdown();
+}
 
 void LocalGameServices::Shutdown() {
     if (db_ != nullptr) sqlite3_close(db_);
@@ -109,7 +114,8 @@ bool LocalGameServices::Open() {
     if (openTried_) return false;
     openTried_ = true;
     const std::string path = engine::platform::DataFolder() + kFileName;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK ||
         sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
         // An unusable file: the services still work for this run, in memory.
         sqlite3_close(db_);
@@ -130,7 +136,9 @@ void LocalGameServices::InitializeInstance(const PlayGamesClientConfiguration&) 
     Open();
 }
 
-void LocalGameServices::Activate() { activated_ = initialized_; }
+void LocalGameServices::Activate() {
+    activated_ = initialized_;
+}
 
 void LocalGameServices::Authenticate(const Callback& done) {
     ++signInAttempts_;
@@ -147,19 +155,22 @@ void LocalGameServices::Authenticate(const Callback& done) {
         return true;
     }();
     if (first) {
-        Statement add(db_, "INSERT OR IGNORE INTO player (id, name, created_at) VALUES (1, ?1, ?2)");
+        Statement add(db_,
+                      "INSERT OR IGNORE INTO player (id, name, created_at) VALUES (1, ?1, ?2)");
         add.Bind(1, playerName_);
         add.Bind(2, Now());
         add.Step();
     }
     signedIn_ = true;
     if (presenter_ != nullptr) {
-        presenter_->ShowBanner(first ? "Signed in as " + playerName_ : "Welcome back, " + playerName_);
+        presenter_->ShowBanner(first ? "Signed in as " + playerName_
+                                     : "Welcome back, " + playerName_);
     }
     Tell(done, true);
 }
 
-void LocalGameServices::ReportProgress(const std::string& achievementId, double percent, const Callback& done) {
+void LocalGameServices::ReportProgress(const std::string& achievementId, double percent,
+                                       const Callback& done) {
     const Catalog* a = FindAchievement(achievementId);
     if (a == nullptr || !Open()) {
         Tell(done, false);
@@ -184,12 +195,15 @@ void LocalGameServices::IncrementAchievement(const std::string&, int, const Call
     Tell(done, false);  // the game has no step achievements
 }
 
-void LocalGameServices::ReportScore(std::int64_t score, const std::string& leaderboardId, const Callback& done) {
+void LocalGameServices::ReportScore(std::int64_t score, const std::string& leaderboardId,
+                                    const Callback& done) {
     if (!KnownLeaderboard(leaderboardId) || !Open()) {
         Tell(done, false);
         return;
     }
-    Statement add(db_, "INSERT INTO scores (leaderboard, score, player, achieved_at) VALUES (?1, ?2, ?3, ?4)");
+    Statement add(
+        db_,
+        "INSERT INTO scores (leaderboard, score, player, achieved_at) VALUES (?1, ?2, ?3, ?4)");
     add.Bind(1, leaderboardId);
     add.Bind(2, score);
     add.Bind(3, playerName_);
@@ -199,7 +213,8 @@ void LocalGameServices::ReportScore(std::int64_t score, const std::string& leade
 
 std::vector<AchievementInfo> LocalGameServices::Achievements() {
     std::vector<AchievementInfo> list;
-    for (const Catalog& c : kAchievements) list.push_back(AchievementInfo{c.id, c.name, c.description, false, {}});
+    for (const Catalog& c : kAchievements)
+        list.push_back(AchievementInfo{c.id, c.name, c.description, false, {}});
     if (!Open()) return list;
     Statement read(db_, "SELECT unlocked_at FROM achievements WHERE id = ?1");
     for (AchievementInfo& a : list) {
@@ -232,7 +247,8 @@ void LocalGameServices::ShowAchievementsUI() {
 }
 
 void LocalGameServices::ShowLeaderboardUI() {
-    if (presenter_ != nullptr) presenter_->ShowLeaderboard("Best Score", TopScores(GPGSIds::leaderboard_best_score));
+    if (presenter_ != nullptr)
+        presenter_->ShowLeaderboard("Best Score", TopScores(GPGSIds::leaderboard_best_score));
 }
 
 }  // namespace services

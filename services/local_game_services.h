@@ -33,7 +33,7 @@ struct ScoreEntry {
 
 /// Draws the services' screens and short banners over the game.
 class IGameServicesPresenter {
-public:
+  public:
     virtual ~IGameServicesPresenter() = default;
     virtual void ShowAchievements(const std::vector<AchievementInfo>& list) = 0;
     virtual void ShowLeaderboard(const std::string& title, const std::vector<ScoreEntry>& top) = 0;
@@ -41,7 +41,7 @@ public:
 };
 
 class LocalGameServices {
-public:
+  public:
     using Callback = std::function<void(bool)>;
     static constexpr const char* kFileName = "game_services.db";
     static constexpr int kLeaderboardRows = 10;
@@ -64,7 +64,8 @@ public:
     // --- reading back (screens, tests) ---
     std::vector<AchievementInfo> Achievements();
     /// Highest first; equal scores in the order they were reported.
-    std::vector<ScoreEntry> TopScores(const std::string& leaderboardId, int limit = kLeaderboardRows);
+    std::vector<ScoreEntry> TopScores(const std::string& leaderboardId,
+                                      int limit = kLeaderboardRows);
     bool IsActivated() const { return activated_; }
     int signInAttempts() const { return signInAttempts_; }
     std::string playerName() const { return playerName_; }
@@ -84,7 +85,7 @@ public:
 
     ~LocalGameServices();
 
-private:
+  private:
     LocalGameServices();
     bool Open();
     std::string Now() const;

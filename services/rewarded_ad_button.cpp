@@ -7,17 +7,27 @@
 #include "screens/ui_manager.h"
 
 namespace {
-services::AdService& Ads() { return services::AdService::Instance(); }
+services::AdService& Ads() {
+    return services::AdService::Instance();
+}
 }  // namespace
 
-void RewardedAdButton::OnEnable() { Ads().AddListener(this); }
+void RewardedAdButton::OnEnable() {
+    Ads().AddListener(this);
+}
 
-void RewardedAdButton::OnDisable() { Ads().RemoveListener(this); }
+void RewardedAdButton::OnDisable() {
+    Ads().RemoveListener(this);
+}
 
 // A world torn down without notifications must not leave the service calling a dead button.
-RewardedAdButton::~RewardedAdButton() { Ads().RemoveListener(this); }
+RewardedAdButton::~RewardedAdButton() {
+    Ads().RemoveListener(this);
+}
 
-void RewardedAdButton::OnClick() { ShowRewardedAdForCoins(); }
+void RewardedAdButton::OnClick() {
+    ShowRewardedAdForCoins();
+}
 
 void RewardedAdButton::ShowRewardedAdForCoins() {
     if (auto* sm = Ferrowind::Glimra::SoundManager::instance) sm->PlaySfxMusic("button");
@@ -47,5 +57,6 @@ void RewardedAdButton::OnAdsDidFinish(const std::string& placementId, services::
     }
     Ferrowind::Glimra::Utils::AddCoins(100);
     Shop::UpdateCoins();
-    if (Toast::instance != nullptr) Toast::instance->ShowMessage("Congrats! You've got 100 stars!", 3.0f);
+    if (Toast::instance != nullptr)
+        Toast::instance->ShowMessage("Congrats! You've got 100 stars!", 3.0f);
 }

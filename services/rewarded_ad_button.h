@@ -11,7 +11,7 @@
 class UIManager;
 
 class RewardedAdButton : public engine::Behaviour, public services::IAdsListener {
-public:
+  public:
     enum RewardType : std::int32_t { ShopReward = 0, ContinueReward = 1 };
 
     // --- scene values ---
@@ -30,7 +30,7 @@ public:
 
     ~RewardedAdButton() override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 };

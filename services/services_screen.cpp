@@ -21,7 +21,9 @@ void SetRow(engine::UIText* t, const std::string& text) {
 }
 }  // namespace
 
-void ServicesScreen::Awake() { LocalGameServices::Instance().SetPresenter(this); }
+void ServicesScreen::Awake() {
+    LocalGameServices::Instance().SetPresenter(this);
+}
 
 void ServicesScreen::OnDestroy() {
     LocalGameServices::Instance().ClearPresenter(this);
@@ -54,10 +56,12 @@ void ServicesScreen::ShowAchievements(const std::vector<AchievementInfo>& list) 
         SetRow(rowNames[i], a.name);
         SetRow(rowDetails[i], a.unlocked ? a.description + " - " + a.unlockedAt : a.description);
         SetRow(rowStates[i], a.unlocked ? "Unlocked" : "Locked");
-        if (rowStates[i] != nullptr) rowStates[i]->color = a.unlocked ? kUnlocked : scene::ui::kTextDim;
+        if (rowStates[i] != nullptr)
+            rowStates[i]->color = a.unlocked ? kUnlocked : scene::ui::kTextDim;
         if (i < rowBadges.size() && rowBadges[i] != nullptr) {
             rowBadges[i]->gameObject().SetActive(true);
-            rowBadges[i]->shape = a.unlocked ? engine::render::Shape::Star : engine::render::Shape::Ring;
+            rowBadges[i]->shape =
+                a.unlocked ? engine::render::Shape::Star : engine::render::Shape::Ring;
             rowBadges[i]->color = a.unlocked ? kUnlocked : kLocked;
         }
     }
@@ -65,7 +69,8 @@ void ServicesScreen::ShowAchievements(const std::vector<AchievementInfo>& list) 
     g_open = this;
 }
 
-void ServicesScreen::ShowLeaderboard(const std::string& boardTitle, const std::vector<ScoreEntry>& top) {
+void ServicesScreen::ShowLeaderboard(const std::string& boardTitle,
+                                     const std::vector<ScoreEntry>& top) {
     ClearRows();
     if (title != nullptr) title->text = boardTitle;
     for (std::size_t i = 0; i < top.size() && i < rowNames.size(); ++i) {
@@ -77,8 +82,8 @@ void ServicesScreen::ShowLeaderboard(const std::string& boardTitle, const std::v
         if (i < rowBadges.size() && rowBadges[i] != nullptr) {
             rowBadges[i]->gameObject().SetActive(i < 3);  // medals for the top three
             rowBadges[i]->shape = engine::render::Shape::Circle;
-            static constexpr engine::Color kMedals[3] = {engine::Hex(0xffc83d), engine::Hex(0xc9d1e6),
-                                                        engine::Hex(0xd08a4f)};
+            static constexpr engine::Color kMedals[3] = {
+                engine::Hex(0xffc83d), engine::Hex(0xc9d1e6), engine::Hex(0xd08a4f)};
             if (i < 3) rowBadges[i]->color = kMedals[i];
         }
     }
@@ -101,7 +106,9 @@ void ServicesScreen::Close() {
     if (g_open == this) g_open = nullptr;
 }
 
-bool ServicesScreen::IsOpen() const { return panel != nullptr && panel->activeSelf(); }
+bool ServicesScreen::IsOpen() const {
+    return panel != nullptr && panel->activeSelf();
+}
 
 void ServicesScreen::Update() {
     if (bannerLeft_ <= 0.0f) return;
@@ -110,6 +117,8 @@ void ServicesScreen::Update() {
     if (bannerLeft_ <= 0.0f && banner != nullptr) banner->SetActive(false);
 }
 
-bool IsOverlayShowing() { return AdService::Instance().IsShowing() || (g_open != nullptr && g_open->IsOpen()); }
+bool IsOverlayShowing() {
+    return AdService::Instance().IsShowing() || (g_open != nullptr && g_open->IsOpen());
+}
 
 }  // namespace services

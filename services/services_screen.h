@@ -12,7 +12,7 @@
 namespace services {
 
 class ServicesScreen : public engine::Behaviour, public IGameServicesPresenter {
-public:
+  public:
     static constexpr int kRows = 10;
 
     // --- scene values ---
@@ -35,12 +35,12 @@ public:
 
     ~ServicesScreen() override;
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     void ClearRows();
     float bannerLeft_ = 0.0f;
 };

@@ -17,7 +17,8 @@ bool ShareSheet::Share() {
     if (!engine::platform::SetClipboardText(text_)) return false;
     ++shareCount_;
     if (Toast::instance != nullptr) {
-        Toast::instance->ShowMessage(file_.empty() ? "Text copied" : "Text copied. Picture: " + file_, 4.0f);
+        Toast::instance->ShowMessage(
+            file_.empty() ? "Text copied" : "Text copied. Picture: " + file_, 4.0f);
     }
     return true;
 }

@@ -6,7 +6,7 @@
 namespace services {
 
 class ShareSheet {
-public:
+  public:
     void SetTitle(const std::string& title) { title_ = title; }
     void SetText(const std::string& text) { text_ = text; }
     /// The only file of the next share (its type is told by the file itself).
@@ -20,7 +20,7 @@ public:
     const std::string& file() const { return file_; }
     int shareCount() const { return shareCount_; }
 
-private:
+  private:
     std::string title_;
     std::string text_;
     std::string file_;

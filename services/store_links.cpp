@@ -2,7 +2,9 @@
 
 namespace services {
 
-std::string StoreLinks::RateLink() const { return "market://details?id=" + packageId; }
+std::string StoreLinks::RateLink() const {
+    return "market://details?id=" + packageId;
+}
 
 std::string StoreLinks::StorePageLink() const {
     return "https://" + storeHost + "/store/apps/details?id=" + packageId;

@@ -14,7 +14,9 @@ namespace engine {
 AudioClip::AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate)
     : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate) {}
 
-AudioClip::~AudioClip() { ReleaseDeviceChunk(); }
+AudioClip::~AudioClip() {
+    ReleaseDeviceChunk();
+}
 
 void* AudioClip::DeviceChunk() const {
     if (chunk_ != nullptr) return chunk_;
@@ -34,7 +36,8 @@ void* AudioClip::DeviceChunk() const {
         converted_.clear();
         return nullptr;
     }
-    const Uint32 len = cvt.needed != 0 ? static_cast<Uint32>(cvt.len_cvt) : static_cast<Uint32>(bytes);
+    const Uint32 len =
+        cvt.needed != 0 ? static_cast<Uint32>(cvt.len_cvt) : static_cast<Uint32>(bytes);
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(converted_.data(), len);
     if (chunk == nullptr) {
         converted_.clear();

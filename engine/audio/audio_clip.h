@@ -10,7 +10,7 @@
 namespace engine {
 
 class AudioClip {
-public:
+  public:
     static constexpr int kSampleRate = 44100;
 
     AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate = kSampleRate);
@@ -30,12 +30,12 @@ public:
     /// Drops the device copy (the device is closing).
     void ReleaseDeviceChunk() const;
 
-private:
+  private:
     std::string name_;
     std::vector<std::int16_t> samples_;
     int sampleRate_;
-    mutable void* chunk_ = nullptr;                  // Mix_Chunk*
-    mutable std::vector<std::uint8_t> converted_;    // the bytes the chunk points at
+    mutable void* chunk_ = nullptr;                // Mix_Chunk*
+    mutable std::vector<std::uint8_t> converted_;  // the bytes the chunk points at
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

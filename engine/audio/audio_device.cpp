@@ -65,6 +65,8 @@ void CloseDevice() {
     g_tried = false;
 }
 
-bool DeviceOpen() { return g_open; }
+bool DeviceOpen() {
+    return g_open;
+}
 
 }  // namespace engine::audio

@@ -10,7 +10,9 @@
 namespace engine {
 
 namespace {
-int MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+int MixVolume(float v) {
+    return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
 }  // namespace
 
 void EffectsPlayer::PlayOneShot(const AudioClip* clip, float volumeScale) {
@@ -32,7 +34,9 @@ void EffectsPlayer::PlayOneShot(const AudioClip* clip, float volumeScale) {
     if (channel >= 0) Mix_Volume(channel, MixVolume(volume * volumeScale));
 }
 
-MusicPlayer::~MusicPlayer() { Stop(); }
+MusicPlayer::~MusicPlayer() {
+    Stop();
+}
 
 void MusicPlayer::Play() {
     Stop();

@@ -10,7 +10,7 @@
 namespace engine {
 
 class EffectsPlayer : public Component {
-public:
+  public:
     /// Plays `clip` once on top of whatever is sounding. Null plays nothing and counts nothing.
     void PlayOneShot(const AudioClip* clip, float volumeScale = 1.0f);
     void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1.0f) {
@@ -22,13 +22,13 @@ public:
     std::uint64_t oneShotCount() const { return oneShotCount_; }
     const AudioClip* lastClip() const { return lastClip_; }
 
-private:
+  private:
     std::uint64_t oneShotCount_ = 0;
     const AudioClip* lastClip_ = nullptr;
 };
 
 class MusicPlayer : public Component {
-public:
+  public:
     ~MusicPlayer() override;
 
     /// The clip Play starts; none leaves the player silent.
@@ -44,10 +44,10 @@ public:
     /// Play calls that started a clip since creation.
     std::uint64_t playCount() const { return playCount_; }
 
-protected:
+  protected:
     void OnDisable() override { Stop(); }
 
-private:
+  private:
     bool playing_ = false;
     int channel_ = -1;
     std::uint64_t playCount_ = 0;

@@ -2,12 +2,11 @@
 // for the device once, overlapping one-shots never fail, and closing the output leaves the
 // players silent but working.
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "audio/game_clips.h"
 #include "engine/audio/audio_device.h"
@@ -32,8 +31,10 @@ TEST(GameClipsTest, EveryClipIsNamedAudibleAndLeavesHeadroom) {
         float maxSeconds;
     };
     const Case cases[] = {
-        {g.button, "button", 0.2f},           {g.gameOver, "Game_Over", 3.0f},
-        {g.hitBrick, "hitBrick", 0.15f},      {g.hitPickable, "hitPickable", 0.3f},
+        {g.button, "button", 0.2f},
+        {g.gameOver, "Game_Over", 3.0f},
+        {g.hitBrick, "hitBrick", 0.15f},
+        {g.hitPickable, "hitPickable", 0.3f},
         {g.destroyerPowerPickable, "DestroyerPowerPickable", 0.3f},
     };
     for (const Case& c : cases) {
@@ -58,12 +59,13 @@ TEST(GameClipsTest, TheMusicIsALongQuietSeamlessLoop) {
     // The jump from the last sample to the first is no bigger than steps inside the loop.
     const auto& s = m.samples();
     int largestStep = 0;
-    for (std::size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    for (std::size_t i = 1; i < s.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
 }
 
 class AudioOutputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The tests run with the dummy driver: a device that plays into nothing.
         if (!engine::audio::OpenDevice()) GTEST_SKIP() << "no audio driver here";
@@ -77,7 +79,8 @@ TEST_F(AudioOutputTest, ManyOverlappingOneShotsAndTheMusicPlayAndStop) {
     auto& sfx = o.AddComponent<engine::EffectsPlayer>();
     auto& music = o.AddComponent<engine::MusicPlayer>();
     const GameClips& g = GameClips::Get();
-    for (int i = 0; i < 40; ++i) sfx.PlayOneShot(i % 2 ? g.hitBrick : g.hitPickable);  // more than the channels
+    for (int i = 0; i < 40; ++i)
+        sfx.PlayOneShot(i % 2 ? g.hitBrick : g.hitPickable);  // more than the channels
     EXPECT_EQ(sfx.oneShotCount(), 40u);
     EXPECT_NE(g.hitBrick->DeviceChunk(), nullptr);
     music.clip = g.game;

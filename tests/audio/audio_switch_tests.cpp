@@ -1,10 +1,10 @@
 // The sound and music switches, their saved (inverted) values, the sound manager's clip
 // look-up and its reactions, and the two switch buttons.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "audio/audio_manager.h"
 #include "audio/music_button.h"
@@ -25,7 +25,7 @@ engine::AudioClipPtr Clip(const std::string& name) {
 }
 
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::SetPrefs(prefs.get()); }
     void TearDown() override {
         for (auto id : soundHandlers) AudioManager::OnSoundStatusChangedEvent.Remove(id);
@@ -55,8 +55,8 @@ protected:
         page.SetActive(false);
         engine::GameObject& b = world->CreateObject("Switch", &page);
         auto& button = b.AddComponent<engine::UIButton>(engine::Rect{0, 0, 100, 100});
-        auto& image = b.AddComponent<engine::UIImage>(engine::Rect{0, 0, 100, 100}, engine::render::Shape::Circle,
-                                                      engine::Color{});
+        auto& image = b.AddComponent<engine::UIImage>(
+            engine::Rect{0, 0, 100, 100}, engine::render::Shape::Circle, engine::Color{});
         on = &world->CreateObject("On", &b);
         off = &world->CreateObject("Off", &b);
         auto& sw = b.AddComponent<B>();
@@ -79,8 +79,10 @@ protected:
     std::vector<engine::ListenerId> soundHandlers;
     std::vector<engine::ListenerId> musicHandlers;
     void Listen() {
-        soundHandlers.push_back(AudioManager::OnSoundStatusChangedEvent.Add([this](bool on) { soundEvents.push_back(on); }));
-        musicHandlers.push_back(AudioManager::OnMusicStatusChangedEvent.Add([this](bool on) { musicEvents.push_back(on); }));
+        soundHandlers.push_back(AudioManager::OnSoundStatusChangedEvent.Add(
+            [this](bool on) { soundEvents.push_back(on); }));
+        musicHandlers.push_back(AudioManager::OnMusicStatusChangedEvent.Add(
+            [this](bool on) { musicEvents.push_back(on); }));
     }
 
     std::unique_ptr<engine::PreferenceStore> prefs = engine::PreferenceStore::InMemory();

@@ -14,7 +14,7 @@ namespace {
 using namespace Ferrowind::Glimra;
 
 class BallSoundTest : public atest::SceneTest {
-protected:
+  protected:
     /// One-shots played by every ball of the launcher.
     std::uint64_t BallSounds() {
         std::uint64_t n = 0;

@@ -1,10 +1,10 @@
 // The local advertising service, its video card, and the rewarded-video buttons of the shop
 // and the continue offer.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "launcher/player.h"
 #include "match/game_manager.h"
@@ -18,9 +18,9 @@
 
 namespace {
 
+using Ferrowind::Glimra::Utils;
 using services::AdService;
 using services::ShowResult;
-using Ferrowind::Glimra::Utils;
 
 /// Writes down every notification.
 struct Recorder : services::IAdsListener {
@@ -53,7 +53,7 @@ struct FakeCard : services::IAdPresenter {
 };
 
 class AdServiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ads.ResetForTests();
         ads.SetPresenter(&card);
@@ -120,7 +120,7 @@ TEST_F(AdServiceTest, AListenerRemovedWhileBeingToldIsNotToldAfterwards) {
 // --- on the play scene ---
 
 class AdSceneTest : public atest::SceneTest {
-protected:
+  protected:
     void SetUp() override {
         SceneTest::SetUp();
         AdService::Instance().AddListener(&rec);
@@ -175,8 +175,9 @@ TEST_F(AdSceneTest, ARewardedVideoFinishesOnlyWhenWatchedToTheEnd) {
         float watched;
         ShowResult result;
     };
-    for (Case c : {Case{1.0f, ShowResult::Skipped}, Case{card.rewardedSeconds - 0.5f, ShowResult::Skipped},
-                   Case{card.rewardedSeconds + 0.1f, ShowResult::Finished}}) {
+    for (Case c :
+         {Case{1.0f, ShowResult::Skipped}, Case{card.rewardedSeconds - 0.5f, ShowResult::Skipped},
+          Case{card.rewardedSeconds + 0.1f, ShowResult::Finished}}) {
         SCOPED_TRACE(c.watched);
         AdService::Instance().Show(AdService::kRewardedPlacement);
         Frames(1);

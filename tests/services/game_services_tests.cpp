@@ -1,10 +1,10 @@
 // The local game services: sign-in at start, achievements unlocked once and kept, every
 // finished match's score on the leaderboard, their screens, and what survives a restart.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "match/game_manager.h"
 #include "services/google_play_script.h"
@@ -17,13 +17,17 @@ namespace {
 
 using services::LocalGameServices;
 
-LocalGameServices& Gs() { return LocalGameServices::Instance(); }
+LocalGameServices& Gs() {
+    return LocalGameServices::Instance();
+}
 
 /// A restart of the game: the services forget everything but their file.
-void Restart() { Gs().Shutdown(); }
+void Restart() {
+    Gs().Shutdown();
+}
 
 class GameServicesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         atest::FreshProcess(folder.path);
         Gs().clock = [this] { return now; };
@@ -42,7 +46,8 @@ protected:
     }
     std::vector<std::int64_t> Scores() {
         std::vector<std::int64_t> out;
-        for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score)) out.push_back(e.score);
+        for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score))
+            out.push_back(e.score);
         return out;
     }
 
@@ -55,7 +60,8 @@ TEST_F(GameServicesTest, AnAchievementUnlocksOnceAndKeepsItsFirstDate) {
     now = "2026-06-01 18:00";
     googlePlayScript::UnlockAchievement(GPGSIds::achievement_amazing_player);
     googlePlayScript::UnlockAchievement("not-an-achievement");
-    const std::vector<std::string> expected{std::string(GPGSIds::achievement_amazing_player) + "@2026-05-01 09:30"};
+    const std::vector<std::string> expected{std::string(GPGSIds::achievement_amazing_player) +
+                                            "@2026-05-01 09:30"};
     EXPECT_EQ(Unlocked(), expected);
     Restart();
     EXPECT_EQ(Unlocked(), expected);
@@ -68,12 +74,14 @@ TEST_F(GameServicesTest, AnAchievementUnlocksOnceAndKeepsItsFirstDate) {
 }
 
 TEST_F(GameServicesTest, TheLeaderboardKeepsEveryScoreHighestFirst) {
-    for (std::int64_t s : {5, 12, 3, 12, 1}) googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, s);
+    for (std::int64_t s : {5, 12, 3, 12, 1})
+        googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, s);
     googlePlayScript::AddScoreToLeaderboard("another-board", 99);
     EXPECT_EQ(Scores(), (std::vector<std::int64_t>{12, 12, 5, 3, 1}));
     Restart();
     EXPECT_EQ(Scores(), (std::vector<std::int64_t>{12, 12, 5, 3, 1}));
-    for (int i = 0; i < 12; ++i) googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, 100 + i);
+    for (int i = 0; i < 12; ++i)
+        googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, 100 + i);
     const auto top = Gs().TopScores(GPGSIds::leaderboard_best_score);
     ASSERT_EQ(top.size(), static_cast<std::size_t>(LocalGameServices::kLeaderboardRows));
     EXPECT_EQ(top.front().score, 111);
@@ -96,7 +104,7 @@ TEST_F(GameServicesTest, AnUnusableFolderKeepsTheServicesWorkingForTheRun) {
 // --- on the play scene ---
 
 class ServicesSceneTest : public atest::SceneTest {
-protected:
+  protected:
     services::ServicesScreen& Screen() {
         auto* s = atest::FindInWorld<services::ServicesScreen>(world);
         EXPECT_NE(s, nullptr);
@@ -133,7 +141,8 @@ TEST_F(ServicesSceneTest, TheLocalPlayerSignsInOnceAtStart) {
     engine::World next(3);
     scene::BuildPlayScene(next);
     EXPECT_EQ(Gs().signInAttempts(), 1);
-    EXPECT_EQ(atest::FindInWorld<services::ServicesScreen>(next)->bannerText->text, "Welcome back, Player");
+    EXPECT_EQ(atest::FindInWorld<services::ServicesScreen>(next)->bannerText->text,
+              "Welcome back, Player");
 }
 
 TEST_F(ServicesSceneTest, ADeclinedSignInLeavesTheGamePlayable) {
@@ -177,9 +186,9 @@ TEST_F(ServicesSceneTest, TheAchievementsAndLeaderboardScreensShowWhatIsKept) {
     ASSERT_TRUE(screen.IsOpen());
     EXPECT_TRUE(services::IsOverlayShowing());
     EXPECT_EQ(screen.title->text, "Achievements");
-    EXPECT_EQ(Rows(screen.rowNames), (std::vector<std::string>{"Amazing Player", "Fantastic Player",
-                                                                "Mind-blowing Player", "Champ Player",
-                                                                "Extraordinary Player"}));
+    EXPECT_EQ(Rows(screen.rowNames),
+              (std::vector<std::string>{"Amazing Player", "Fantastic Player", "Mind-blowing Player",
+                                        "Champ Player", "Extraordinary Player"}));
     EXPECT_EQ(Rows(screen.rowStates),
               (std::vector<std::string>{"Locked", "Unlocked", "Locked", "Locked", "Locked"}));
     EXPECT_EQ(screen.rowDetails[1]->text, "Reach turn 75 - 2026-02-03 04:05");
@@ -196,9 +205,11 @@ TEST_F(ServicesSceneTest, TheAchievementsAndLeaderboardScreensShowWhatIsKept) {
     EXPECT_EQ(screen.title->text, "Best Score");
     EXPECT_EQ(Rows(screen.rowNames), (std::vector<std::string>{"1.  Player", "2.  Player"}));
     EXPECT_EQ(Rows(screen.rowStates), (std::vector<std::string>{"31", "9"}));
-    EXPECT_EQ(Rows(screen.rowDetails), (std::vector<std::string>{"2026-02-03 04:05", "2026-02-03 04:05"}));
+    EXPECT_EQ(Rows(screen.rowDetails),
+              (std::vector<std::string>{"2026-02-03 04:05", "2026-02-03 04:05"}));
     EXPECT_FALSE(screen.emptyText->gameObject().activeInHierarchy());
-    engine::UIButton* close = screen.panel->FindChild("Card")->FindChild("CloseButton")->GetComponent<engine::UIButton>();
+    engine::UIButton* close =
+        screen.panel->FindChild("Card")->FindChild("CloseButton")->GetComponent<engine::UIButton>();
     Click(close);
     EXPECT_FALSE(screen.IsOpen());
 }

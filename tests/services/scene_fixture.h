@@ -20,7 +20,8 @@ namespace atest {
 /// A fresh temporary folder, removed with the object.
 struct TempFolder {
     TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "plinkstone-a-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "plinkstone-a-XXXXXX").string();
         if (mkdtemp(tmpl.data()) != nullptr) path = tmpl + "/";
     }
     ~TempFolder() {
@@ -53,7 +54,7 @@ T* FindInWorld(engine::World& world) {
 }
 
 class SceneTest : public scenetest::PlaySceneTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcess(data.path);
         PlaySceneTest::SetUp();

@@ -1,6 +1,7 @@
 // Sharing a picture of the frame with the boast text, and the links the game opens.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <ctime>
 #include <filesystem>
@@ -8,8 +9,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_players.h"
@@ -51,8 +50,9 @@ TEST(ShareTextTest, FiveLinesWithTheBestScoreAndTheStoreLink) {
     const std::string link = services::StoreLinks{}.StorePageLink();
     EXPECT_EQ(link, "https://play.google.com/store/apps/details?id=com.Ferrowind.Plinkstone");
     const std::string text = ShareScreenShot::ShareText(57, link);
-    EXPECT_EQ(Lines(text), (std::vector<std::string>{"Plinkstone", "My Best Score is 57", "Can you Beat my score??",
-                                                     "Get Plinkstone: ", link}));
+    EXPECT_EQ(Lines(text),
+              (std::vector<std::string>{"Plinkstone", "My Best Score is 57",
+                                        "Can you Beat my score??", "Get Plinkstone: ", link}));
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(Lines(ShareScreenShot::ShareText(-3, link))[1], "My Best Score is -3");
 }
@@ -75,13 +75,14 @@ TEST(LinkSettingsTest, PackageAndHostAreSettings) {
     links.packageId = "com.example.other";
     links.storeHost = "store.example";
     EXPECT_EQ(links.RateLink(), "market://details?id=com.example.other");
-    EXPECT_EQ(links.StorePageLink(), "https://store.example/store/apps/details?id=com.example.other");
+    EXPECT_EQ(links.StorePageLink(),
+              "https://store.example/store/apps/details?id=com.example.other");
 }
 
 // --- on the play scene ---
 
 class ShareSceneTest : public atest::SceneTest {
-public:
+  public:
     void SetUp() override {
         SceneTest::SetUp();
         InstallDevice();
@@ -105,10 +106,11 @@ public:
             px.assign(static_cast<std::size_t>(w * h * 3), shade);
             return true;
         };
-        hooks.writePNG = [this](const std::string& path, const std::vector<std::uint8_t>& rgb, int w, int h) {
+        hooks.writePNG = [this](const std::string& path, const std::vector<std::uint8_t>& rgb,
+                                int w, int h) {
             if (failWrite) return false;
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgb.data()), w, h, 24,
-                                                                w * 3, SDL_PIXELFORMAT_RGB24);
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint8_t*>(rgb.data()), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
             const bool ok = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
             SDL_FreeSurface(s);
             return ok;
@@ -125,7 +127,9 @@ public:
         std::ifstream f(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
-    std::uint64_t Clicks() { return Ferrowind::Glimra::SoundManager::instance->sfxMusicSource->oneShotCount(); }
+    std::uint64_t Clicks() {
+        return Ferrowind::Glimra::SoundManager::instance->sfxMusicSource->oneShotCount();
+    }
 
     ShareScreenShot* share = nullptr;
     engine::UIButton* button = nullptr;
@@ -178,7 +182,8 @@ TEST_F(ShareSceneTest, TwoSharesInOneSecondReplaceTheFile) {
     EXPECT_EQ(share->lastPath(), path);
     EXPECT_NE(Read(path), first);
     int pngs = 0;
-    for (const auto& e : std::filesystem::directory_iterator(data.path)) pngs += e.path().extension() == ".png";
+    for (const auto& e : std::filesystem::directory_iterator(data.path))
+        pngs += e.path().extension() == ".png";
     EXPECT_EQ(pngs, 1);
 }
 

@@ -1,9 +1,9 @@
 // The ball shop on the play scene: the first visit, buying with enough and too few stars,
 // choosing an owned colour, the HUD's coins, and what survives a restart.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_players.h"
@@ -38,7 +38,7 @@ bool LooksUnlocked(const BallProduct& p) {
 }
 
 class ShopTest : public atest::SceneTest {
-protected:
+  protected:
     void SetUp() override {
         SceneTest::SetUp();
         colourChanges = UIManager::ChangeBallColor.Add([this] { ++changes; });
@@ -117,8 +117,8 @@ TEST_P(ShopPriceTest, BuyingNeedsTheFullPrice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stars, ShopPriceTest,
-                         ::testing::Values(PriceCase{400, true}, PriceCase{399, false}, PriceCase{1000, true},
-                                           PriceCase{0, false}));
+                         ::testing::Values(PriceCase{400, true}, PriceCase{399, false},
+                                           PriceCase{1000, true}, PriceCase{0, false}));
 
 TEST_F(ShopTest, ChoosingAnOwnedColourIsFreeAndAlwaysAnnounced) {
     Utils::AddCoins(400);
