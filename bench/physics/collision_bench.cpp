@@ -27,11 +27,21 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -56,7 +66,9 @@ struct BallStart {
 
 std::vector<BallStart> BallStarts(int n) {
     std::mt19937 rng(99);
-    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f; };
+    auto uniform = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f;
+    };
     const BoardLayout& board = Board();
     std::vector<BallStart> starts;
     for (int i = 0; i < n; ++i) {
@@ -71,8 +83,8 @@ std::vector<BallStart> BallStarts(int n) {
 void Report(benchmark::State& state, long long allocations, int balls) {
     auto steps = static_cast<double>(state.iterations());
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
-    state.counters["ns_per_ball_step"] =
-        benchmark::Counter(steps * balls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_ball_step"] = benchmark::Counter(
+        steps * balls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_CollisionStep(benchmark::State& state) {

@@ -58,9 +58,13 @@ struct TriggerCrossing {
     Vec2 center;
 };
 
-Vec2 Rotate(Vec2 v, float c, float s) { return {c * v.x - s * v.y, s * v.x + c * v.y}; }
+Vec2 Rotate(Vec2 v, float c, float s) {
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
 
-bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+bool ValidLayer(int layer) {
+    return layer >= 0 && layer < 32;
+}
 
 }  // namespace
 
@@ -81,9 +85,9 @@ struct CollisionWorld::Impl {
     std::vector<std::uint32_t> freeShapes;
     std::vector<std::uint32_t> dirtyBodies;
     std::vector<std::uint32_t> dynamicBodies;  // ascending, so steps visit them in creation slots
-    bool dynamicLayersStale = true;   // set by whatever changes the three below
-    std::uint32_t dynamicLayers = 0;  // layers that enabled dynamic shapes are on
-    bool dynamicBodiesMeet = false;   // some two of those layers collide
+    bool dynamicLayersStale = true;            // set by whatever changes the three below
+    std::uint32_t dynamicLayers = 0;           // layers that enabled dynamic shapes are on
+    bool dynamicBodiesMeet = false;            // some two of those layers collide
     std::uint32_t nextSerial = 1;
     SpatialGrid staticGrid;   // static and kinematic shapes
     SpatialGrid dynamicGrid;  // rebuilt per step, only when dynamic shapes can meet each other
@@ -199,7 +203,8 @@ struct CollisionWorld::Impl {
         const Shape& s1 = shapes[first];
         const Shape& s2 = shapes[second];
         bool trigger = s1.isTrigger || s2.isTrigger;
-        bool firstIsA = trigger && s1.isTrigger != s2.isTrigger ? s1.isTrigger : s1.serial < s2.serial;
+        bool firstIsA =
+            trigger && s1.isTrigger != s2.isTrigger ? s1.isTrigger : s1.serial < s2.serial;
         PairTouch t;
         t.key = ContactTracker::Key(s1.serial, s2.serial, trigger);
         t.time = time;
@@ -333,7 +338,8 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
         Aabb region{{std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
                     {std::max(c.x, c.x + delta.x) + r, std::max(c.y, c.y + delta.y) + r}};
         candidates.clear();
-        staticGrid.Query(region.Expanded(margin + kSkin), candidates, layers);  // layers filtered here
+        staticGrid.Query(region.Expanded(margin + kSkin), candidates,
+                         layers);  // layers filtered here
     };
     auto place = [&] {
         body.position = c;
@@ -350,7 +356,8 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
         bool moved = false;
         for (std::uint32_t ci : candidates) {
             const Shape& o = shapes[ci];
-            if (o.isTrigger || !s.box.Overlaps(o.box)) continue;
+            const Aabb ballBox{{c.x - r, c.y - r}, {c.x + r, c.y + r}};  // where the pushes left it
+            if (o.isTrigger || !ballBox.Overlaps(o.box)) continue;
             Vec2 normal, closest;
             float dist = SignedDistance(o.world, c, normal, closest);
             if (dist < r - kSkin) {
@@ -381,7 +388,8 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
             if (!path.Overlaps(o.box)) continue;
             if (s.isTrigger || o.isTrigger) {
                 float f;
-                if (SweepCircleTouches(c, delta, r, o.world, f)) crossings.push_back({si, ci, f, c + delta * f});
+                if (SweepCircleTouches(c, delta, r, o.world, f))
+                    crossings.push_back({si, ci, f, c + delta * f});
                 continue;
             }
             SweepHit h;
@@ -443,8 +451,10 @@ void CollisionWorld::Impl::SweepCircles(Body& body, float dt) {
             if (!s.isCircle) continue;
             Vec2 center = s.world.center;
             float r = s.world.radius;
-            Aabb path{{std::min(center.x, center.x + delta.x) - r, std::min(center.y, center.y + delta.y) - r},
-                      {std::max(center.x, center.x + delta.x) + r, std::max(center.y, center.y + delta.y) + r}};
+            Aabb path{{std::min(center.x, center.x + delta.x) - r,
+                       std::min(center.y, center.y + delta.y) - r},
+                      {std::max(center.x, center.x + delta.x) + r,
+                       std::max(center.y, center.y + delta.y) + r}};
             for (std::uint32_t ci : candidates) {
                 const Shape& c = shapes[ci];
                 if (!path.Overlaps(c.box) || !Collides(s.layer, c.layer)) continue;
@@ -529,7 +539,8 @@ void CollisionWorld::Impl::CollideDynamicPairs() {
         const Body& b = bodies[bi];
         if (!b.enabled) continue;
         for (std::uint32_t s : b.shapes)
-            if (layerMask[shapes[s].layer] & present) dynamicGrid.Insert(s, shapes[s].box, 1u << shapes[s].layer);
+            if (layerMask[shapes[s].layer] & present)
+                dynamicGrid.Insert(s, shapes[s].box, 1u << shapes[s].layer);
     }
     if (dynamicGrid.Empty()) return;
     for (std::uint32_t bi : dynamicBodies) {
@@ -538,9 +549,11 @@ void CollisionWorld::Impl::CollideDynamicPairs() {
         for (std::uint32_t s : b.shapes) {
             if (!(layerMask[shapes[s].layer] & present)) continue;
             candidates.clear();
-            dynamicGrid.Query(shapes[s].box.Expanded(margin), candidates, layerMask[shapes[s].layer]);
+            dynamicGrid.Query(shapes[s].box.Expanded(margin), candidates,
+                              layerMask[shapes[s].layer]);
             for (std::uint32_t c : candidates)
-                if (shapes[c].body != bi && shapes[c].serial > shapes[s].serial) TestPair(s, c, 1.0f);
+                if (shapes[c].body != bi && shapes[c].serial > shapes[s].serial)
+                    TestPair(s, c, 1.0f);
         }
     }
 }
@@ -551,7 +564,8 @@ void CollisionWorld::Impl::CollideDirtyBodies() {
         if (!b.alive || !b.enabled || b.type == BodyType::Dynamic) continue;
         for (std::uint32_t s : b.shapes) {
             candidates.clear();
-            staticGrid.Query(shapes[s].box.Expanded(margin), candidates, layerMask[shapes[s].layer]);
+            staticGrid.Query(shapes[s].box.Expanded(margin), candidates,
+                             layerMask[shapes[s].layer]);
             for (std::uint32_t c : candidates) {
                 const Body& other = bodies[shapes[c].body];
                 if (shapes[c].body == bi) continue;
@@ -564,22 +578,32 @@ void CollisionWorld::Impl::CollideDirtyBodies() {
 }
 
 CollisionWorld::CollisionWorld(float cellSize) : impl_(new Impl(cellSize)) {}
-CollisionWorld::~CollisionWorld() { delete impl_; }
+CollisionWorld::~CollisionWorld() {
+    delete impl_;
+}
 
 void CollisionWorld::SetBroadPhaseCells(float cellSize, Vec2 anchor) {
     impl_->staticGrid.SetCells(cellSize, anchor);
     impl_->dynamicGrid.SetCells(cellSize, anchor);
 }
 
-void CollisionWorld::SetGravity(Vec2 gravity) { impl_->gravity = gravity; }
-void CollisionWorld::SetContactMargin(float margin) { impl_->margin = std::max(0.0f, margin); }
-float CollisionWorld::GetContactMargin() const { return impl_->margin; }
+void CollisionWorld::SetGravity(Vec2 gravity) {
+    impl_->gravity = gravity;
+}
+void CollisionWorld::SetContactMargin(float margin) {
+    impl_->margin = std::max(0.0f, margin);
+}
+float CollisionWorld::GetContactMargin() const {
+    return impl_->margin;
+}
 
 void CollisionWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     if (!ValidLayer(layerA) || !ValidLayer(layerB)) return;
     auto set = [&](int a, int b) {
-        if (collide) impl_->layerMask[a] |= 1u << b;
-        else impl_->layerMask[a] &= ~(1u << b);
+        if (collide)
+            impl_->layerMask[a] |= 1u << b;
+        else
+            impl_->layerMask[a] &= ~(1u << b);
     };
     set(layerA, layerB);
     set(layerB, layerA);
@@ -630,7 +654,9 @@ void CollisionWorld::DestroyBody(BodyId id) {
     impl_->freeBodies.push_back(id.index);
 }
 
-bool CollisionWorld::IsValid(BodyId id) const { return impl_->GetBody(id) != nullptr; }
+bool CollisionWorld::IsValid(BodyId id) const {
+    return impl_->GetBody(id) != nullptr;
+}
 
 void CollisionWorld::SetEnabled(BodyId id, bool enabled) {
     Body* b = impl_->GetBody(id);
@@ -755,7 +781,9 @@ void CollisionWorld::DestroyShape(ShapeId id) {
     impl_->RemoveShape(id.index);
 }
 
-bool CollisionWorld::IsValid(ShapeId id) const { return impl_->GetShape(id) != nullptr; }
+bool CollisionWorld::IsValid(ShapeId id) const {
+    return impl_->GetShape(id) != nullptr;
+}
 
 void CollisionWorld::SetTrigger(ShapeId id, bool isTrigger) {
     Shape* s = impl_->GetShape(id);
@@ -821,7 +849,9 @@ void CollisionWorld::Step(float dt) {
     w.dirtyBodies.clear();
 }
 
-std::span<const PhysicsEvent> CollisionWorld::Events() const { return impl_->events; }
+std::span<const PhysicsEvent> CollisionWorld::Events() const {
+    return impl_->events;
+}
 
 std::optional<RayHit> CollisionWorld::RayCast(Vec2 origin, Vec2 direction,
                                               std::uint32_t layerMask) const {

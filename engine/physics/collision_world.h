@@ -63,7 +63,13 @@ struct ShapeDef {
     void* userData = nullptr;
 };
 
-enum class EventKind : std::uint8_t { ContactBegin, ContactStay, ContactEnd, TriggerBegin, TriggerEnd };
+enum class EventKind : std::uint8_t {
+    ContactBegin,
+    ContactStay,
+    ContactEnd,
+    TriggerBegin,
+    TriggerEnd
+};
 
 /// One event of the last step. For contacts, `normal` is unit length and points from shape
 /// a toward shape b (so for b it points away from a; negate it for a). Up to two points.
@@ -80,12 +86,12 @@ struct PhysicsEvent {
 struct RayHit {
     ShapeId shape;
     Vec2 point;
-    Vec2 normal;      // unit length, facing the ray's origin side
+    Vec2 normal;  // unit length, facing the ray's origin side
     float distance = 0.0f;
 };
 
 class CollisionWorld {
-public:
+  public:
     /// `cellSize` hints the broad phase's grid cell (the board's cell size suits it well).
     explicit CollisionWorld(float cellSize = 1.0f);
     ~CollisionWorld();
@@ -143,7 +149,7 @@ public:
     /// shape ignore that shape.
     std::optional<RayHit> RayCast(Vec2 origin, Vec2 direction, std::uint32_t layerMask) const;
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
 };

@@ -14,11 +14,11 @@ struct PairTouch {
     float time = 0.0f;      // within the step, 0..1; earlier touches of one pair win
     std::uint32_t order = 0;
     bool trigger = false;
-    PhysicsEvent event;     // kind is filled in when events are built
+    PhysicsEvent event;  // kind is filled in when events are built
 };
 
 class ContactTracker {
-public:
+  public:
     ContactTracker();
 
     static std::uint64_t Key(std::uint32_t serialA, std::uint32_t serialB, bool trigger);
@@ -31,7 +31,7 @@ public:
 
     void ForgetAll() { pairs_.clear(); }
 
-private:
+  private:
     struct Pending {
         float time;
         std::uint32_t order;

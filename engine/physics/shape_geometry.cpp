@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
 
-Vec2 Perp(Vec2 v) { return {v.y, -v.x}; }  // outward normal of a counter-clockwise edge
+Vec2 Perp(Vec2 v) {
+    return {v.y, -v.x};
+}  // outward normal of a counter-clockwise edge
 
 // Ray (start + t * delta, t in [0, maxFraction]) against a circle the start lies outside of.
 bool RayCircle(Vec2 start, Vec2 delta, float maxFraction, Vec2 center, float radius,
@@ -50,8 +52,10 @@ bool ClipSegment(Vec2 v[2], Vec2 n, float offset) {
     if (d0 > 0.0f && d1 > 0.0f) return false;
     if (d0 * d1 < 0.0f) {
         Vec2 cut = v[0] + (v[1] - v[0]) * (d0 / (d0 - d1));
-        if (d0 > 0.0f) v[0] = cut;
-        else v[1] = cut;
+        if (d0 > 0.0f)
+            v[0] = cut;
+        else
+            v[1] = cut;
     }
     return true;
 }
@@ -139,7 +143,8 @@ WorldShape WorldShape::Polygon(const Vec2* points, int count) {
 }
 
 Aabb WorldShape::Bounds() const {
-    if (isCircle) return {{center.x - radius, center.y - radius}, {center.x + radius, center.y + radius}};
+    if (isCircle)
+        return {{center.x - radius, center.y - radius}, {center.x + radius, center.y + radius}};
     Aabb box{vertices[0], vertices[0]};
     for (int i = 1; i < count; ++i) {
         box.min = {std::min(box.min.x, vertices[i].x), std::min(box.min.y, vertices[i].y)};
@@ -231,7 +236,8 @@ bool CollidePolygons(const WorldShape& a, const WorldShape& b, float margin, Man
     out.normal = flip ? -n : n;
     out.separation = std::max(sepA, sepB);
     out.pointCount = 0;
-    if (!ClipSegment(seg, -tangent, -Dot(tangent, r1)) || !ClipSegment(seg, tangent, Dot(tangent, r2)))
+    if (!ClipSegment(seg, -tangent, -Dot(tangent, r1)) ||
+        !ClipSegment(seg, tangent, Dot(tangent, r2)))
         return true;
     for (Vec2 p : seg) {
         float s = Dot(n, p - r1);

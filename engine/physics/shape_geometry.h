@@ -13,7 +13,9 @@ struct Aabb {
     constexpr bool Overlaps(const Aabb& o) const {
         return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
     }
-    constexpr Aabb Expanded(float m) const { return {{min.x - m, min.y - m}, {max.x + m, max.y + m}}; }
+    constexpr Aabb Expanded(float m) const {
+        return {{min.x - m, min.y - m}, {max.x + m, max.y + m}};
+    }
 };
 
 /// A circle or a convex counter-clockwise polygon, already placed in the world.

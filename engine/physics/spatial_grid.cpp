@@ -6,11 +6,14 @@
 namespace engine::physics {
 namespace {
 
-constexpr long long kMaxCells = 1 << 16;  // a board has under a hundred; huge scenes get coarser cells
+constexpr long long kMaxCells =
+    1 << 16;  // a board has under a hundred; huge scenes get coarser cells
 constexpr long long kMaxCellsPerItem = 64;
 constexpr float kWorldLimit = 1.0e6f;
 
-float Limit(float v) { return std::clamp(v, -kWorldLimit, kWorldLimit); }
+float Limit(float v) {
+    return std::clamp(v, -kWorldLimit, kWorldLimit);
+}
 
 }  // namespace
 
@@ -81,12 +84,15 @@ void SpatialGrid::Rebuild() const {
 
     Aabb bounds{{kWorldLimit, kWorldLimit}, {-kWorldLimit, -kWorldLimit}};
     for (const Entry& e : entries_) {
-        bounds.min = {std::min(bounds.min.x, Limit(e.box.min.x)), std::min(bounds.min.y, Limit(e.box.min.y))};
-        bounds.max = {std::max(bounds.max.x, Limit(e.box.max.x)), std::max(bounds.max.y, Limit(e.box.max.y))};
+        bounds.min = {std::min(bounds.min.x, Limit(e.box.min.x)),
+                      std::min(bounds.min.y, Limit(e.box.min.y))};
+        bounds.max = {std::max(bounds.max.x, Limit(e.box.max.x)),
+                      std::max(bounds.max.y, Limit(e.box.max.y))};
     }
     float cell = cellSize_;
     auto count = [&](float extent) { return static_cast<long long>(extent / cell) + 1; };
-    while (count(bounds.max.x - bounds.min.x) * count(bounds.max.y - bounds.min.y) > kMaxCells) cell *= 2.0f;
+    while (count(bounds.max.x - bounds.min.x) * count(bounds.max.y - bounds.min.y) > kMaxCells)
+        cell *= 2.0f;
     // Cells sit on multiples of the cell size (from the anchor), so a board laid out on the
     // same cell size puts each brick in one cell rather than straddling four.
     origin_ = {anchor_.x + std::floor((bounds.min.x - anchor_.x) / cell) * cell,
@@ -104,7 +110,8 @@ void SpatialGrid::Rebuild() const {
         long long n = static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
         if (n > kMaxCellsPerItem) continue;
         for (int y = r.y0; y <= r.y1; ++y)
-            for (int x = r.x0; x <= r.x1; ++x) ++cellStart_[static_cast<std::size_t>(y) * nx_ + x + 1];
+            for (int x = r.x0; x <= r.x1; ++x)
+                ++cellStart_[static_cast<std::size_t>(y) * nx_ + x + 1];
     }
     for (std::size_t i = 0; i < cells; ++i) cellStart_[i + 1] += cellStart_[i];
     cellItems_.resize(cellStart_[cells]);
@@ -117,11 +124,13 @@ void SpatialGrid::Rebuild() const {
             continue;
         }
         for (int y = r.y0; y <= r.y1; ++y)
-            for (int x = r.x0; x <= r.x1; ++x) cellItems_[cursor_[static_cast<std::size_t>(y) * nx_ + x]++] = e;
+            for (int x = r.x0; x <= r.x1; ++x)
+                cellItems_[cursor_[static_cast<std::size_t>(y) * nx_ + x]++] = e;
     }
 }
 
-void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out, std::uint32_t mask) const {
+void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out,
+                        std::uint32_t mask) const {
     if (dirty_) Rebuild();
     if (++stamp_ == 0) {  // wrapped: old stamps could collide with the new one
         std::fill(seen_.begin(), seen_.end(), 0);
@@ -133,12 +142,15 @@ void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out, std::u
     }
     if (nx_ == 0) return;
     // Cell range, clamped to the grid; a box wholly outside (or NaN) finds no cell.
-    float fx0 = (box.min.x - origin_.x) * inverseCell_, fx1 = (box.max.x - origin_.x) * inverseCell_;
-    float fy0 = (box.min.y - origin_.y) * inverseCell_, fy1 = (box.max.y - origin_.y) * inverseCell_;
+    float fx0 = (box.min.x - origin_.x) * inverseCell_,
+          fx1 = (box.max.x - origin_.x) * inverseCell_;
+    float fy0 = (box.min.y - origin_.y) * inverseCell_,
+          fy1 = (box.max.y - origin_.y) * inverseCell_;
     const float lastX = static_cast<float>(nx_ - 1), lastY = static_cast<float>(ny_ - 1);
     if (!(fx1 >= 0.0f && fy1 >= 0.0f && fx0 <= lastX + 1.0f && fy0 <= lastY + 1.0f)) return;
     CellRange r{fx0 > 0.0f ? static_cast<int>(fx0) : 0, fy0 > 0.0f ? static_cast<int>(fy0) : 0,
-                fx1 < lastX ? static_cast<int>(fx1) : nx_ - 1, fy1 < lastY ? static_cast<int>(fy1) : ny_ - 1};
+                fx1 < lastX ? static_cast<int>(fx1) : nx_ - 1,
+                fy1 < lastY ? static_cast<int>(fy1) : ny_ - 1};
     if (r.x0 == r.x1 && r.y0 == r.y1) {  // one cell, the usual case: nothing can come twice
         const std::size_t cell = static_cast<std::size_t>(r.y0) * nx_ + r.x0;
         for (std::uint32_t i = cellStart_[cell], end = cellStart_[cell + 1]; i < end; ++i) {
@@ -150,7 +162,8 @@ void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out, std::u
     for (int y = r.y0; y <= r.y1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * nx_;
         for (int x = r.x0; x <= r.x1; ++x) {
-            for (std::uint32_t i = cellStart_[row + x], end = cellStart_[row + x + 1]; i < end; ++i) {
+            for (std::uint32_t i = cellStart_[row + x], end = cellStart_[row + x + 1]; i < end;
+                 ++i) {
                 const Entry& e = cellItems_[i];
                 if (!(e.bits & mask) || !box.Overlaps(e.box)) continue;
                 std::uint32_t item = e.item;

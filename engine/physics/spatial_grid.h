@@ -11,7 +11,7 @@
 namespace engine::physics {
 
 class SpatialGrid {
-public:
+  public:
     explicit SpatialGrid(float cellSize);
     /// Cell size and a point on a cell corner (the board's own grid, ideally).
     void SetCells(float cellSize, Vec2 anchor);
@@ -27,7 +27,7 @@ public:
     /// Appends every item whose box meets `box` and whose bits meet `mask`, each once.
     void Query(const Aabb& box, std::vector<std::uint32_t>& out, std::uint32_t mask = ~0u) const;
 
-private:
+  private:
     struct Entry {
         std::uint32_t item;
         std::uint32_t bits;
@@ -52,7 +52,7 @@ private:
     mutable std::vector<Entry> cellItems_;  // boxes inline: a query tests them without a lookup
     mutable std::vector<std::uint32_t> cursor_;
     mutable std::vector<std::uint32_t> oversized_;  // too big to spread over cells: always returned
-    mutable std::vector<std::uint32_t> seen_;       // per item: query stamp, dedupes multi-cell items
+    mutable std::vector<std::uint32_t> seen_;  // per item: query stamp, dedupes multi-cell items
     mutable std::uint32_t stamp_ = 0;
 };
 

@@ -29,7 +29,7 @@ struct Heard {
 };
 
 class Listener : public Behaviour {
-public:
+  public:
     std::vector<Heard> heard;
     std::function<void(Collider&)> onTrigger;
 
@@ -44,7 +44,7 @@ public:
         return nullptr;
     }
 
-protected:
+  protected:
     void OnCollisionEnter(const Collision& c) override { Log("enter", c); }
     void OnCollisionStay(const Collision& c) override { Log("stay", c); }
     void OnCollisionExit(const Collision& c) override { Log("exit", c); }
@@ -56,9 +56,10 @@ protected:
         heard.push_back({"untrigger", other.gameObject().name(), {}, {}, world().frame()});
     }
 
-private:
+  private:
     void Log(const char* what, const Collision& c) {
-        EXPECT_EQ(c.otherCollider != nullptr && &c.otherCollider->gameObject() == &gameObject(), true);
+        EXPECT_EQ(c.otherCollider != nullptr && &c.otherCollider->gameObject() == &gameObject(),
+                  true);
         Heard h{what, c.gameObject ? c.gameObject->name() : "", {}, {}, world().frame()};
         if (c.contactCount > 0) {
             h.normal = c.contacts[0].normal;
@@ -138,7 +139,7 @@ TEST(PhysicsGlue, RestingBallHearsStayEveryStepThenExitWhenTheBrickIsDestroyed) 
 
 // Each pairing the board relies on: a brick slid onto the launcher's trigger (the launcher
 // with or without a kinematic body), a pick-up or destroyer slid onto the floor (with or
-// without a body), all of them moved by sliding their parent, as the board does.
+// without a body) or onto the launcher, all moved by sliding their parent, as the board does.
 TEST(PhysicsGlue, SlidBoardPiecesEnterTriggersWhateverTheBodyTypes) {
     enum class Body { Static, Kinematic };
     struct Case {
@@ -154,6 +155,7 @@ TEST(PhysicsGlue, SlidBoardPiecesEnterTriggersWhateverTheBodyTypes) {
         {"bodiless brick onto kinematic launcher", Body::Static, false, Body::Kinematic, true},
         {"kinematic pick-up onto floor", Body::Kinematic, true, Body::Static, false},
         {"bodiless pick-up onto floor", Body::Static, true, Body::Static, false},
+        {"pick-up onto launcher, trigger meets trigger", Body::Static, true, Body::Static, true},
     };
     for (const Case& c : cases) {
         World w;

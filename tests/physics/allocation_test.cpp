@@ -27,11 +27,21 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace engine::physics {
 namespace {
@@ -60,7 +70,9 @@ TEST(Allocation, SteadyStepsAllocateNothing) {
     world.AddBox(zone, {}, {2.7f, 0.3f}, 0.0f, trigger);
 
     std::mt19937 rng(3);
-    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f; };
+    auto uniform = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f;
+    };
     for (int i = 0; i < 400; ++i) {
         BodyDef def;
         def.type = BodyType::Dynamic;
@@ -88,7 +100,8 @@ TEST(Allocation, SteadyStepsAllocateNothing) {
         for (int step = from; step < from + steps; ++step) {
             // The board slides down a hair every few steps and the launcher zone twitches.
             if (step % 4 == 0)
-                for (BodyId b : bricks) world.SetTransform(b, world.GetPosition(b) + Vec2{0.0f, -0.0005f}, 0.0f);
+                for (BodyId b : bricks)
+                    world.SetTransform(b, world.GetPosition(b) + Vec2{0.0f, -0.0005f}, 0.0f);
             world.SetTransform(zone, {2.8f, 0.5f + 0.01f * static_cast<float>(step % 2)}, 0.0f);
             world.Step(1.0f / 120.0f);
         }

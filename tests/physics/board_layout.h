@@ -22,7 +22,10 @@ struct BoardLayout {
 };
 
 inline std::vector<Vec2> BoxPoints(Vec2 c, Vec2 h) {
-    return {{c.x - h.x, c.y - h.y}, {c.x + h.x, c.y - h.y}, {c.x + h.x, c.y + h.y}, {c.x - h.x, c.y + h.y}};
+    return {{c.x - h.x, c.y - h.y},
+            {c.x + h.x, c.y - h.y},
+            {c.x + h.x, c.y + h.y},
+            {c.x - h.x, c.y + h.y}};
 }
 
 /// Bricks fill `brickCount` cells of rows 2 and up; the two bottom rows stay free.
@@ -41,7 +44,8 @@ inline BoardLayout MakeBoard(int rows, int brickCount, std::uint32_t seed) {
             cells.push_back({(col + 0.5f) * BoardLayout::kCell, (row + 0.5f) * BoardLayout::kCell});
     std::mt19937 rng(seed);
     std::vector<Vec2> brickCells(cells.begin() + 2 * BoardLayout::kColumns, cells.end());
-    for (std::size_t i = brickCells.size(); i > 1; --i) std::swap(brickCells[i - 1], brickCells[rng() % i]);
+    for (std::size_t i = brickCells.size(); i > 1; --i)
+        std::swap(brickCells[i - 1], brickCells[rng() % i]);
     brickCount = std::min<int>(brickCount, static_cast<int>(brickCells.size()));
     b.freeCells.assign(cells.begin(), cells.begin() + 2 * BoardLayout::kColumns);
     b.freeCells.insert(b.freeCells.end(), brickCells.begin() + brickCount, brickCells.end());
@@ -51,11 +55,21 @@ inline BoardLayout MakeBoard(int rows, int brickCount, std::uint32_t seed) {
         Vec2 c = brickCells[i];
         Vec2 bl{c.x - s, c.y - s}, br{c.x + s, c.y - s}, tr{c.x + s, c.y + s}, tl{c.x - s, c.y + s};
         switch (rng() % 5) {  // a box or a right triangle missing one corner
-            case 0: b.bricks.push_back({bl, br, tr, tl}); break;
-            case 1: b.bricks.push_back({bl, br, tl}); break;
-            case 2: b.bricks.push_back({bl, br, tr}); break;
-            case 3: b.bricks.push_back({br, tr, tl}); break;
-            default: b.bricks.push_back({bl, tr, tl}); break;
+            case 0:
+                b.bricks.push_back({bl, br, tr, tl});
+                break;
+            case 1:
+                b.bricks.push_back({bl, br, tl});
+                break;
+            case 2:
+                b.bricks.push_back({bl, br, tr});
+                break;
+            case 3:
+                b.bricks.push_back({br, tr, tl});
+                break;
+            default:
+                b.bricks.push_back({bl, tr, tl});
+                break;
         }
     }
     return b;

@@ -20,14 +20,14 @@ constexpr float kBall = 0.07f;
 
 // Seeded and independent of the standard library's distributions, so cases never change.
 class CaseRandom {
-public:
+  public:
     explicit CaseRandom(std::uint32_t seed) : engine_(seed) {}
     float Uniform(float lo, float hi) {
         return lo + (hi - lo) * static_cast<float>(engine_() >> 8) * (1.0f / 16777216.0f);
     }
     int Index(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
@@ -48,7 +48,8 @@ std::vector<TestPolygon> Polygons() {
         {"triangle_br", {at(-h, -h), at(h, -h), at(h, h)}},
         {"triangle_tr", {at(h, -h), at(h, h), at(-h, h)}},
         {"triangle_tl", {at(-h, -h), at(h, h), at(-h, h)}},
-        {"rotated_box", {rot(-h, -h * 0.5f), rot(h, -h * 0.5f), rot(h, h * 0.5f), rot(-h, h * 0.5f)}},
+        {"rotated_box",
+         {rot(-h, -h * 0.5f), rot(h, -h * 0.5f), rot(h, h * 0.5f), rot(-h, h * 0.5f)}},
         {"thin_wall", {at(-2.8f, -0.05f), at(2.8f, -0.05f), at(2.8f, 0.05f), at(-2.8f, 0.05f)}},
     };
 }
@@ -65,8 +66,12 @@ WorldShape Ours(const std::vector<Vec2>& pts) {
     return WorldShape::Polygon(pts.data(), static_cast<int>(pts.size()));
 }
 
-b2Vec2 B2(Vec2 v) { return {v.x, v.y}; }
-Vec2 Back(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 B2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 Back(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
 // A point on the boundary: a corner a third of the time, otherwise somewhere on a face.
 Vec2 BoundaryPoint(const std::vector<Vec2>& pts, CaseRandom& rng, Vec2& outward) {
@@ -107,7 +112,9 @@ TEST(Box2DDifferential, SweptCircleMatchesTimeOfImpact) {
             Vec2 dir{std::cos(angle), std::sin(angle)};
             Vec2 side{-dir.y, dir.x};
             // Offsets near +-radius give the grazing paths past corners.
-            float offset = rng.Index(2) ? rng.Uniform(-1.6f, 1.6f) * kBall : kBall * (rng.Index(2) ? 1.0f : -1.0f) * rng.Uniform(0.9f, 1.1f);
+            float offset = rng.Index(2)
+                               ? rng.Uniform(-1.6f, 1.6f) * kBall
+                               : kBall * (rng.Index(2) ? 1.0f : -1.0f) * rng.Uniform(0.9f, 1.1f);
             Vec2 aim = target + outward * kBall + side * offset;
             Vec2 start = aim - dir * rng.Uniform(0.1f, 1.2f);
             Vec2 end = start + dir * rng.Uniform(0.05f, 2.0f);
@@ -120,14 +127,16 @@ TEST(Box2DDifferential, SweptCircleMatchesTimeOfImpact) {
             b2TOIInput in;
             in.proxyA.Set(&theirs, 0);
             b2CircleShape ball;
-            ball.m_radius = kBall + 3.0f * b2_linearSlop - b2_polygonRadius;  // hit at distance kBall
+            ball.m_radius =
+                kBall + 3.0f * b2_linearSlop - b2_polygonRadius;  // hit at distance kBall
             in.proxyB.Set(&ball, 0);
             in.sweepA = {b2Vec2(0, 0), b2Vec2(0, 0), b2Vec2(0, 0), 0, 0, 0};
             in.sweepB = {b2Vec2(0, 0), B2(start), B2(end), 0, 0, 0};
             in.tMax = 1.0f;
             b2TOIOutput out;
             b2TimeOfImpact(&out, &in);
-            ASSERT_TRUE(out.state == b2TOIOutput::e_touching || out.state == b2TOIOutput::e_separated)
+            ASSERT_TRUE(out.state == b2TOIOutput::e_touching ||
+                        out.state == b2TOIOutput::e_separated)
                 << poly.name << " case " << k;
             bool theirHit = out.state == b2TOIOutput::e_touching;
 
@@ -145,7 +154,8 @@ TEST(Box2DDifferential, SweptCircleMatchesTimeOfImpact) {
             // Both stop where the gap is the radius; along the path that allows more slack
             // the more the path runs parallel to the surface.
             float approach = std::max(std::fabs(Dot(dir, hit.normal)), 0.05f);
-            EXPECT_LT((ourCenter - theirCenter).Length(), 0.0015f / approach) << poly.name << " case " << k;
+            EXPECT_LT((ourCenter - theirCenter).Length(), 0.0015f / approach)
+                << poly.name << " case " << k;
 
             // Our impact normal is the reference contact normal at the same spot.
             b2CircleShape probe;
@@ -240,7 +250,8 @@ TEST(Box2DDifferential, PolygonCircleManifoldMatches) {
             ++touching;
             b2WorldManifold wm;
             wm.Initialize(&m, id, theirs.m_radius, id, ball.m_radius);
-            EXPECT_LT((Back(wm.normal) - mine.normal).Length(), 1e-4f) << poly.name << " case " << k;
+            EXPECT_LT((Back(wm.normal) - mine.normal).Length(), 1e-4f)
+                << poly.name << " case " << k;
             // Their skin moves both surfaces out by the polygon radius, so the midpoint too.
             Vec2 theirPoint = Back(wm.points[0]) - mine.normal * b2_polygonRadius;
             EXPECT_LT((theirPoint - mine.points[0]).Length(), 1e-4f) << poly.name << " case " << k;
@@ -256,12 +267,14 @@ TEST(Box2DDifferential, CircleCircleManifoldMatches) {
     id.SetIdentity();
     int touching = 0;
     for (int k = 0; k < 500; ++k) {
-        WorldShape a = WorldShape::Circle({rng.Uniform(-1, 1), rng.Uniform(-1, 1)}, rng.Uniform(0.05f, 0.4f));
+        WorldShape a =
+            WorldShape::Circle({rng.Uniform(-1, 1), rng.Uniform(-1, 1)}, rng.Uniform(0.05f, 0.4f));
         // Centre distances from deep overlap to well apart, so about half the cases touch.
         float rb = rng.Uniform(0.05f, 0.4f);
         float angle = rng.Uniform(0.0f, 2.0f * kPi);
         float gap = (a.radius + rb) * rng.Uniform(0.05f, 2.0f);
-        WorldShape b = WorldShape::Circle(a.center + Vec2{std::cos(angle), std::sin(angle)} * gap, rb);
+        WorldShape b =
+            WorldShape::Circle(a.center + Vec2{std::cos(angle), std::sin(angle)} * gap, rb);
         if (std::fabs((a.center - b.center).Length() - a.radius - b.radius) < 1e-4f) continue;
         b2CircleShape ca, cb;
         ca.m_p = B2(a.center);
@@ -288,8 +301,8 @@ TEST(Box2DDifferential, RayCastsMatch) {
     b2Transform id;
     id.SetIdentity();
     int hits = 0, inside = 0;
-    auto check = [&](const b2Shape& theirs, const WorldShape& ours, Vec2 origin, Vec2 dir, float length,
-                     const char* name, int k) {
+    auto check = [&](const b2Shape& theirs, const WorldShape& ours, Vec2 origin, Vec2 dir,
+                     float length, const char* name, int k) {
         b2RayCastInput in{B2(origin), B2(origin + dir * length), 1.0f};
         b2RayCastOutput out;
         bool theirHit = theirs.RayCast(&out, in, id, 0);
@@ -308,7 +321,8 @@ TEST(Box2DDifferential, RayCastsMatch) {
             Vec2 outward;
             Vec2 target = BoundaryPoint(poly.points, rng, outward);
             // From outside toward the boundary, slightly beside corners, or from inside.
-            Vec2 origin = rng.Index(5) == 0 ? ours.center + Vec2{rng.Uniform(-0.1f, 0.1f), rng.Uniform(-0.1f, 0.1f)}
+            Vec2 origin = rng.Index(5) == 0 ? ours.center + Vec2{rng.Uniform(-0.1f, 0.1f),
+                                                                 rng.Uniform(-0.1f, 0.1f)}
                                             : target + Vec2{rng.Uniform(-2, 2), rng.Uniform(-2, 2)};
             Vec2 aim = target + Vec2{-outward.y, outward.x} * rng.Uniform(-0.02f, 0.02f);
             Vec2 dir = (aim - origin).Normalized();
@@ -328,11 +342,13 @@ TEST(Box2DDifferential, RayCastsMatch) {
     theirs.m_radius = ours.radius;
     for (int k = 0; k < 300; ++k) {
         Vec2 origin = ours.center + Vec2{rng.Uniform(-1, 1), rng.Uniform(-1, 1)};
-        Vec2 dir = (ours.center + Vec2{rng.Uniform(-0.3f, 0.3f), rng.Uniform(-0.3f, 0.3f)} - origin).Normalized();
+        Vec2 dir = (ours.center + Vec2{rng.Uniform(-0.3f, 0.3f), rng.Uniform(-0.3f, 0.3f)} - origin)
+                       .Normalized();
         Vec2 n, q;
         float d = SignedDistance(ours, origin, n, q);
         if (d < 0.0f) ++inside;
-        if (std::fabs(d) < 1e-4f || std::fabs(std::fabs(Cross(dir, ours.center - origin)) - ours.radius) < 1e-4f)
+        if (std::fabs(d) < 1e-4f ||
+            std::fabs(std::fabs(Cross(dir, ours.center - origin)) - ours.radius) < 1e-4f)
             continue;
         check(theirs, ours, origin, dir, 3.0f, "circle", k);
     }

@@ -49,12 +49,15 @@ Record Simulate(int balls, int steps) {
     world.AddBox(strip, {2.8f, 1.2f}, {2.8f, 0.05f}, 0.0f, trigger);
 
     std::mt19937 rng(2024);
-    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f; };
+    auto uniform = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f;
+    };
     std::vector<BodyId> ids;
     for (int i = 0; i < balls; ++i) {
         BodyDef def;
         def.type = BodyType::Dynamic;
-        def.position = board.freeCells[rng() % board.freeCells.size()] + Vec2{uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f)};
+        def.position = board.freeCells[rng() % board.freeCells.size()] +
+                       Vec2{uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f)};
         float angle = uniform(0.0f, 2.0f * kPi);
         def.velocity = Vec2{std::cos(angle), std::sin(angle)} * uniform(15.0f, 40.0f);
         ShapeDef ball;
@@ -68,7 +71,8 @@ Record Simulate(int balls, int steps) {
     for (int step = 0; step < steps; ++step) {
         // Every 200 steps the board slides a little, as between turns.
         if (step % 200 == 199)
-            for (BodyId b : bricks) world.SetTransform(b, world.GetPosition(b) + Vec2{0.0f, -0.01f}, 0.0f);
+            for (BodyId b : bricks)
+                world.SetTransform(b, world.GetPosition(b) + Vec2{0.0f, -0.01f}, 0.0f);
         world.Step(1.0f / 120.0f);
         for (const PhysicsEvent& e : world.Events()) {
             run.Mix(&e.kind, sizeof e.kind);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "engine/physics/collision_world.h"
@@ -38,7 +38,9 @@ TEST(TunnellingAudit, FastBallsStayInsideAndNeverSinkIn) {
         }
 
     std::mt19937 rng(7);
-    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f; };
+    auto uniform = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f;
+    };
     std::vector<BodyId> balls;
     for (int i = 0; i < kBalls; ++i) {
         Vec2 cell = board.freeCells[rng() % board.freeCells.size()];
@@ -74,7 +76,8 @@ TEST(TunnellingAudit, FastBallsStayInsideAndNeverSinkIn) {
     EXPECT_EQ(escaped, 0);
     EXPECT_LE(deepest, 0.01f);
     EXPECT_GT(impacts, steps);  // the balls really were bouncing around, not stuck
-    std::printf("ball-steps %lld, impacts %lld, deepest overlap %.6f\n", steps * kBalls, impacts, deepest);
+    std::printf("ball-steps %lld, impacts %lld, deepest overlap %.6f\n", steps * kBalls, impacts,
+                deepest);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ using testing::Has;
 using testing::kBallRadius;
 using testing::kCell;
 using testing::MakeBody;
+using testing::Scene;
 using testing::Solid;
 using testing::Trigger;
-using testing::Scene;
 
 constexpr float kBrickHalf = 0.95f * kCell * 0.5f;
 
@@ -148,12 +148,14 @@ TEST(ContactEvents, BeginStayEndWhileSlidingAlongFloor) {
     std::vector<EventKind> seen;
     for (int i = 0; i < 120; ++i)
         for (const PhysicsEvent& e : s.Step())
-            if ((e.a == ledge && e.b == ball) || (e.a == ball && e.b == ledge)) seen.push_back(e.kind);
+            if ((e.a == ledge && e.b == ball) || (e.a == ball && e.b == ledge))
+                seen.push_back(e.kind);
     // One begin, stays while it slides (no flicker), one end when it drops off the ledge.
     ASSERT_GE(seen.size(), 10u);
     EXPECT_EQ(seen.front(), EventKind::ContactBegin);
     EXPECT_EQ(seen.back(), EventKind::ContactEnd);
-    for (std::size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], EventKind::ContactStay) << i;
+    for (std::size_t i = 1; i + 1 < seen.size(); ++i)
+        EXPECT_EQ(seen[i], EventKind::ContactStay) << i;
 }
 
 TEST(ContactEvents, ImpactsWithinOneStepAreReportedInTimeOrder) {
@@ -177,7 +179,8 @@ TEST(ContactEvents, ImpactsWithinOneStepAreReportedInTimeOrder) {
         Scene s;
         const float y = 1.5f;
         const float wallX = 5.6f - kBallRadius;  // where the centre meets the right wall
-        ShapeId brick = s.Brick(BodyType::Static, {wallX - 0.3f - kBallRadius - kBrickHalf, y - 0.2f});
+        ShapeId brick =
+            s.Brick(BodyType::Static, {wallX - 0.3f - kBallRadius - kBrickHalf, y - 0.2f});
         ShapeId ball = s.Ball({wallX - 0.02f, y}, {60.0f, -60.0f});
         auto events = s.Step();
         ASSERT_EQ(events.size(), 2u);
@@ -196,12 +199,14 @@ TEST(ContactEvents, ReflectionKeepsSpeedAndScalesNormalPartByRestitution) {
     struct Case {
         float ballRestitution, wallRestitution, expectedVy;
     };
-    const Case cases[] = {{1.0f, 1.0f, 10.0f}, {0.5f, 1.0f, 5.0f}, {1.0f, 0.25f, 2.5f}, {0.0f, 1.0f, 0.0f}};
+    const Case cases[] = {
+        {1.0f, 1.0f, 10.0f}, {0.5f, 1.0f, 5.0f}, {1.0f, 0.25f, 2.5f}, {0.0f, 1.0f, 0.0f}};
     for (const Case& c : cases) {
         Scene s;
         BodyId wb = s.world.CreateBody(MakeBody(BodyType::Static, {2.8f, 1.0f}));
         s.world.AddBox(wb, {}, {2.0f, 0.1f}, 0.0f, Solid(c.wallRestitution));
-        ShapeId ball = s.Ball({2.0f, 1.1f + kBallRadius + 0.04f}, {6.0f, -10.0f}, Solid(c.ballRestitution));
+        ShapeId ball =
+            s.Ball({2.0f, 1.1f + kBallRadius + 0.04f}, {6.0f, -10.0f}, Solid(c.ballRestitution));
         auto events = s.Step();
         ASSERT_EQ(Count(events, EventKind::ContactBegin), 1);
         Vec2 v = s.world.GetLinearVelocity(s.BodyOf(ball));

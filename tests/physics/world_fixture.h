@@ -14,7 +14,8 @@ constexpr float kWallThickness = 0.2f;
 constexpr float kDt = 1.0f / 120.0f;
 
 // Designated initialisers would trip -Wmissing-field-initializers, hence these helpers.
-inline BodyDef MakeBody(BodyType type, Vec2 position, Vec2 velocity = {}, float gravityScale = 0.0f) {
+inline BodyDef MakeBody(BodyType type, Vec2 position, Vec2 velocity = {},
+                        float gravityScale = 0.0f) {
     BodyDef d;
     d.type = type;
     d.position = position;
@@ -43,10 +44,13 @@ struct Scene {
 
     Scene() {
         float t = kWallThickness;
-        floor = Wall({kFieldWidth * 0.5f, -t * 0.5f}, {kFieldWidth * 0.5f + t, t * 0.5f}, &floorBody);
+        floor =
+            Wall({kFieldWidth * 0.5f, -t * 0.5f}, {kFieldWidth * 0.5f + t, t * 0.5f}, &floorBody);
         left = Wall({-t * 0.5f, kFieldHeight * 0.5f}, {t * 0.5f, kFieldHeight * 0.5f + t}, nullptr);
-        right = Wall({kFieldWidth + t * 0.5f, kFieldHeight * 0.5f}, {t * 0.5f, kFieldHeight * 0.5f + t}, nullptr);
-        top = Wall({kFieldWidth * 0.5f, kFieldHeight + t * 0.5f}, {kFieldWidth * 0.5f + t, t * 0.5f}, nullptr);
+        right = Wall({kFieldWidth + t * 0.5f, kFieldHeight * 0.5f},
+                     {t * 0.5f, kFieldHeight * 0.5f + t}, nullptr);
+        top = Wall({kFieldWidth * 0.5f, kFieldHeight + t * 0.5f},
+                   {kFieldWidth * 0.5f + t, t * 0.5f}, nullptr);
     }
 
     ShapeId Wall(Vec2 center, Vec2 half, BodyId* bodyOut) {
