@@ -29,6 +29,9 @@ struct Body {
     bool dirty = false;  // moved or changed since the last step
     void* userData = nullptr;
     std::vector<std::uint32_t> shapes;
+    // The step reads these instead of `shapes`, whose storage lies elsewhere on the heap.
+    std::uint32_t shapeCount = 0;
+    std::uint32_t firstShape = 0;
 };
 
 struct Shape {
@@ -180,7 +183,10 @@ struct CollisionWorld::Impl {
         proto.restitution = Clamp01(proto.restitution);
         if (!ValidLayer(proto.layer)) proto.layer = 0;
         shapes[index] = proto;
-        bodies[bodyId.index].shapes.push_back(index);
+        Body& owner = bodies[bodyId.index];
+        owner.shapes.push_back(index);
+        owner.shapeCount = static_cast<std::uint32_t>(owner.shapes.size());
+        owner.firstShape = owner.shapes[0];
         dynamicLayersStale = true;
         UpdateShape(index);
         MarkDirty(bodyId.index);
@@ -193,6 +199,8 @@ struct CollisionWorld::Impl {
         s.alive = false;
         auto& list = bodies[s.body].shapes;
         list.erase(std::find(list.begin(), list.end(), index));
+        bodies[s.body].shapeCount = static_cast<std::uint32_t>(list.size());
+        bodies[s.body].firstShape = list.empty() ? 0 : list[0];
         freeShapes.push_back(index);
         dynamicLayersStale = true;
     }
@@ -328,7 +336,7 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
     // The same steps as MoveDynamic and SweepCircles for the body nearly every moving body
     // is, one circle on its origin, without their loops over shapes.
     Body& body = bodies[index];
-    const std::uint32_t si = body.shapes[0];
+    const std::uint32_t si = body.firstShape;
     Shape& s = shapes[si];
     if (body.gravityScale != 0.0f) body.velocity += gravity * (body.gravityScale * dt);
     const float r = s.world.radius;
@@ -640,6 +648,7 @@ BodyId CollisionWorld::CreateBody(const BodyDef& def) {
     b.userData = def.userData;
     b.dirty = false;
     b.shapes.clear();
+    b.shapeCount = 0;
     w.MarkDirty(index);
     w.SyncDynamicList(index);
     return {index, b.generation};
@@ -826,7 +835,7 @@ void CollisionWorld::Step(float dt) {
     for (std::uint32_t i : w.dynamicBodies) {
         const Body& b = w.bodies[i];
         if (!b.enabled) continue;
-        const Shape* only = b.shapes.size() == 1 ? &w.shapes[b.shapes[0]] : nullptr;
+        const Shape* only = b.shapeCount == 1 ? &w.shapes[b.firstShape] : nullptr;
         if (only && only->isCircle && only->localCenter.x == 0.0f && only->localCenter.y == 0.0f)
             w.MoveBall(i, dt);
         else
