@@ -26,6 +26,7 @@ void AddBall::OnTriggerEnter(engine::Collider& other) {
     const engine::GameObject& o = other.gameObject();
     if (o.CompareTag(Constants::BALL_TAG)) {
         collected_ = true;
+        collector_ = o.id();
         OnCollision.Raise(this);
         world().Destroy(gameObject());
     } else if (o.CompareTag(Constants::FLOOR_TAG)) {

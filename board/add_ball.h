@@ -18,6 +18,11 @@ class AddBall : public engine::Behaviour {
     float count = 0.0f;
 
     bool collected() const { return collected_; }
+    /// True for the ball that collected this pick-up, and for any ball while it is still
+    /// uncollected: only that ball drops the green ball that shows the win.
+    bool CountsFor(const engine::GameObject& ball) const {
+        return !collected_ || collector_ == ball.id();
+    }
 
   protected:
     void Start() override;
@@ -26,6 +31,7 @@ class AddBall : public engine::Behaviour {
 
   private:
     bool collected_ = false;
+    engine::ObjectId collector_;
 };
 
 }  // namespace Ferrowind::Glimra

@@ -1,6 +1,7 @@
 #include "launcher/ball.h"
 
 #include "audio/audio_manager.h"
+#include "board/add_ball.h"
 #include "board/cell.h"
 #include "engine/world.h"
 #include "match/constants.h"
@@ -109,7 +110,10 @@ void Ball::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = other.gameObject();
     if (o.CompareTag(Constants::Ball_PICKABLE_TAG)) {
         PlayOnce(hitPickable);
-        CreateGreenBall.Raise(o.transform().position());
+        // Several balls can enter one pick-up in the same step; only its collector wins.
+        const AddBall* pickUp = o.GetComponent<AddBall>();
+        if (pickUp == nullptr || pickUp->CountsFor(gameObject()))
+            CreateGreenBall.Raise(o.transform().position());
     } else if (o.CompareTag(Constants::PICKABLE_TAG)) {
         PlayOnce(hitPickable);
     } else if (o.CompareTag(Constants::DestroyerPower_TAG)) {

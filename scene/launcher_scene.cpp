@@ -159,7 +159,8 @@ void BuildLauncher(engine::World& world, PlayScene& s) {
     player.dotGap = 0.32f;
     player.spike = &spike;
     player.spikeOutline = &outline;
-    player.ignorePlayerMask = ~world.LayerMask({"Player", "Ball", "GreenBall"});
+    // Balls fly through pick-ups and destroyers, so the preview does too.
+    player.ignorePlayerMask = ~world.LayerMask({"Player", "Ball", "GreenBall", "PowerUp"});
     player.greenBallTemplate = MakeGreenBall;
     player.ScreenRect = world.camera().WorldRect();
     spike.SetActive(false);

@@ -89,6 +89,25 @@ TEST_F(GreenBallTest, TwoPickUpsGiveTwoGreenBallsThatAreReusedNextTurn) {
     EXPECT_EQ(player->greenballs.size(), 2u);
 }
 
+TEST_F(GreenBallTest, TwoBallsEnteringOnePickUpInOneStepDropOneGreenBall) {
+    Arm(2);
+    AimAndShoot(AimPoint(0.0f));
+    ASSERT_TRUE(RunUntil([&] { return ActiveBalls() == 2; }, 1.0f));
+    Frames(2);
+    // Side by side, both flying straight up: they reach the pick-up in the same step.
+    const float y = LauncherPos().y + 1.0f;
+    for (int i = 0; i < 2; ++i) {
+        Ball* b = player->balls[static_cast<std::size_t>(i)];
+        b->Direction = {0.0f, 1.0f};
+        b->rb->SetPosition({i == 0 ? -0.1f : 0.1f, y});
+        b->rb->SetVelocity({0.0f, b->Speed});
+    }
+    engine::Ref<engine::GameObject> pickUp = PickUp({0.0f, y + 1.0f});
+    ASSERT_TRUE(RunUntil([&] { return !pickUp; }, 1.0f));
+    Frames(1);
+    EXPECT_EQ(ActiveGreens().size(), 1u);
+}
+
 TEST_F(GreenBallTest, AGreenBallStillFallingGoesHomeOnlyAfterTouchingTheFloor) {
     Arm(1);
     AimAndShoot({0.0f, 0.0f});

@@ -175,6 +175,16 @@ TEST_F(PreviewTest, ABrickRightBehindAReflectionIsSkippedByTheNextRay) {
     }
 }
 
+TEST_F(PreviewTest, ThePathRunsThroughPickUpsAsTheBallsDo) {
+    const float face = LauncherPos().y + 4.0f;
+    Box({0.0f, face - 2.0f}, {0.6f, 0.6f}, "BallPickable", "PowerUp", true);
+    Box({0.0f, face + 0.2f}, {0.6f, 0.4f}, "Hitable", "Brick");
+    Frames(1);
+    DragTo({0.0f, face - 0.1f});
+    ASSERT_EQ(player->dots.size(), 2u);
+    EXPECT_NEAR(player->dots[1].y, face, 1e-4f);
+}
+
 TEST_F(PreviewTest, NothingHitShowsNoDots) {
     ceiling->SetEnabled(false);
     Frames(1);
