@@ -18,14 +18,16 @@ bool g_tried = false;
 bool g_atexit = false;
 }  // namespace
 
+// Both outlive every other static: clips (and the device itself) are let go in exit
+// handlers and static destructors, in whatever order those run.
 DeviceFormat& CurrentFormat() {
-    static DeviceFormat format;
-    return format;
+    static DeviceFormat* format = new DeviceFormat();
+    return *format;
 }
 
 std::vector<const AudioClip*>& ClipsWithChunks() {
-    static std::vector<const AudioClip*> clips;
-    return clips;
+    static auto* clips = new std::vector<const AudioClip*>();
+    return *clips;
 }
 
 bool OpenDevice() {
