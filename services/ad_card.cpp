@@ -25,6 +25,8 @@ void AdCard::Present(const std::string& placementId, bool rewarded) {
     placement_ = placementId;
     rewarded_ = rewarded;
     presenting_ = true;
+    savedTimeScale_ = world().time().timeScale;
+    world().time().timeScale = 0.0f;
     elapsed_ = 0.0f;
     length_ = rewarded ? rewardedSeconds : interstitialSeconds;
     if (titleText != nullptr) titleText->text = rewarded ? "Rewarded video" : "Advertisement";
@@ -42,6 +44,8 @@ void AdCard::Close() {
     if (!canClose()) return;
     const bool watched = elapsed_ >= length_;
     presenting_ = false;
+    // Only if nothing else changed it meanwhile (a resume under the card stays a resume).
+    if (world().time().timeScale == 0.0f) world().time().timeScale = savedTimeScale_;
     if (panel != nullptr) panel->SetActive(false);
     const std::string placement = placement_;
     AdService::Instance().Finish(placement, watched ? ShowResult::Finished : ShowResult::Skipped);

@@ -2,7 +2,9 @@
 // The local advertising service's "video": a full-screen card with a little animation and a
 // countdown. An interstitial can be closed after a few seconds; a rewarded one reports
 // Finished only when it ran to the end, Skipped when closed early. The card counts real
-// frame time (unscaled), because the game shows its interstitial while paused.
+// frame time (unscaled), because the game shows its interstitial while paused. While a video
+// plays the game stands still (game time scale 0), as a game does behind a full-screen ad on a
+// phone: the continue offer's countdown must not run out under a rewarded video.
 #include <string>
 
 #include "engine/behaviour.h"
@@ -48,6 +50,7 @@ class AdCard : public engine::Behaviour, public IAdPresenter {
     float elapsed_ = 0.0f;
     float length_ = 0.0f;
     char countdown_[48] = {};
+    float savedTimeScale_ = 1.0f;
 };
 
 }  // namespace services

@@ -258,9 +258,11 @@ TEST_F(AdSceneTest, AWatchedVideoOnTheContinueOfferGrantsTheContinueNotStars) {
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->rewardType, RewardedAdButton::ContinueReward);
     Click(video->rewardedBtn);
-    WatchFor(Card().rewardedSeconds + 0.1f);
+    // Longer than the offer's own countdown: the game stands still under the video.
+    WatchFor(12.0f);
     EXPECT_EQ(continues, 1);
     EXPECT_FALSE(ui().continueMenu->activeInHierarchy());
+    EXPECT_FALSE(ui().gameOver->activeInHierarchy());
     EXPECT_FALSE(scene.gameManager->isLost);
     EXPECT_EQ(Utils::GetCoins(), 40);
 }
@@ -284,6 +286,19 @@ TEST_F(AdSceneTest, EveryActiveButtonPaysItsOwnRewardForOneVideo) {
     EXPECT_EQ(Utils::GetCoins(), 205);
     EXPECT_EQ(continues, 1);
     (void)extra;
+}
+
+TEST_F(AdSceneTest, TheGameStandsStillUnderAVideoAndGoesOnAfterIt) {
+    AdService::Instance().Show(AdService::kRewardedPlacement);
+    EXPECT_EQ(world.time().timeScale, 0.0f);
+    WatchFor(1.0f);
+    EXPECT_EQ(world.time().timeScale, 1.0f);
+    // A resume pressed under the card (the back key) is not undone when it closes.
+    world.time().timeScale = 0.0f;
+    AdService::Instance().Show(AdService::kInterstitialPlacement);
+    world.time().timeScale = 1.0f;
+    WatchFor(0.0f);
+    EXPECT_EQ(world.time().timeScale, 1.0f);
 }
 
 TEST_F(AdSceneTest, PausingShowsTheInterstitialCard) {
