@@ -26,14 +26,16 @@ std::string FindFontFile(bool bold) {
     return FileExists(path) ? std::string(path) : std::string();
 #else
     std::string found;
-    if (FcInit()) {
+    // A configuration of our own, destroyed after the lookup: the library-wide one that
+    // FcInit makes is never freed and shows up as a leak in every sanitizer run.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         const auto* query =
             reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans:regular");
         if (FcPattern* pattern = FcNameParse(query)) {
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
                 FcChar8* file = nullptr;
                 // Only scalable outline fonts can be rasterised at any atlas size.
                 FcBool scalable = FcFalse;
@@ -46,6 +48,7 @@ std::string FindFontFile(bool bold) {
             }
             FcPatternDestroy(pattern);
         }
+        FcConfigDestroy(config);
     }
     if (!found.empty() && FileExists(found.c_str())) return found;
     // fontconfig may be unconfigured in a bare container although the package is installed.
