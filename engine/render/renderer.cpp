@@ -286,9 +286,19 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
         DrawNineSlice(tex, texSize, cx, cy, w, h, corner, sdlAngle, c);
         return;
     }
+    const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+    if (s == Shape::Rect && sdlAngle == 0.0f) {
+        // A fill, not a stretched texture: the software renderer (offscreen, or a machine
+        // without a GPU) stretches through a scratch surface, ten times slower for a backdrop.
+        // Opaque fills skip blending altogether.
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.a >= 1.0f && !additive_ ? SDL_BLENDMODE_NONE : mode);
+        SDL_SetRenderDrawColor(renderer_, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
     SDL_Texture* tex = s == Shape::Rect ? solid_ : ShapeTexture(s, std::max(w, h), false);
     Tint(tex, c, mode);
-    const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
     if (sdlAngle == 0.0f) {
         SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
     } else {

@@ -140,19 +140,22 @@ TEST_F(OffscreenRenderer, RotatedRoundedRectIsOnePieceAlongItsAxis) {
 }
 
 TEST_F(OffscreenRenderer, AdditiveShapesAddTheirLight) {
-    renderer.BeginFrame(Hex(0x000000));
-    renderer.SetAdditive(true);
-    renderer.DrawShapeUI(Shape::Circle, Rect{100.0f, 100.0f, 80.0f, 80.0f}, 0.0f, kRed);
-    renderer.DrawShapeUI(Shape::Circle, Rect{100.0f, 100.0f, 80.0f, 80.0f}, 0.0f, Hex(0x00FF00));
-    renderer.SetAdditive(false);
-    renderer.DrawShapeUI(Shape::Circle, Rect{200.0f, 100.0f, 80.0f, 80.0f}, 0.0f, kRed);
-    renderer.DrawShapeUI(Shape::Circle, Rect{200.0f, 100.0f, 80.0f, 80.0f}, 0.0f, Hex(0x00FF00));
-    Finish();
-    const Rgb added = At(140, 140), covered = At(240, 140);
-    EXPECT_GE(added.r, 250);
-    EXPECT_GE(added.g, 250);
-    EXPECT_LE(covered.r, 5);
-    EXPECT_GE(covered.g, 250);
+    // Circles are textures; unrotated rectangles are fills: both add in glow mode.
+    for (Shape shape : {Shape::Circle, Shape::Rect}) {
+        renderer.BeginFrame(Hex(0x000000));
+        renderer.SetAdditive(true);
+        renderer.DrawShapeUI(shape, Rect{100.0f, 100.0f, 80.0f, 80.0f}, 0.0f, kRed);
+        renderer.DrawShapeUI(shape, Rect{100.0f, 100.0f, 80.0f, 80.0f}, 0.0f, Hex(0x00FF00));
+        renderer.SetAdditive(false);
+        renderer.DrawShapeUI(shape, Rect{200.0f, 100.0f, 80.0f, 80.0f}, 0.0f, kRed);
+        renderer.DrawShapeUI(shape, Rect{200.0f, 100.0f, 80.0f, 80.0f}, 0.0f, Hex(0x00FF00));
+        Finish();
+        const Rgb added = At(140, 140), covered = At(240, 140);
+        EXPECT_GE(added.r, 250) << static_cast<int>(shape);
+        EXPECT_GE(added.g, 250) << static_cast<int>(shape);
+        EXPECT_LE(covered.r, 5) << static_cast<int>(shape);
+        EXPECT_GE(covered.g, 250) << static_cast<int>(shape);
+    }
 }
 
 TEST_F(OffscreenRenderer, GlowFadesOutwardsAndTransparentDrawsNothing) {
