@@ -4,18 +4,25 @@
 // of turns has passed.
 //
 // It presses the title card's Play button where a player would, declines every continue
-// offer with the offer's own decline button, and aims each volley by ray casts: of a fan of
-// angles it takes the one whose path (with its wall reflections) first meets the lowest
-// brick, the strongest of a row winning ties, a ball pick-up in reach being worth a little
-// more. Everything it decides comes from the world's state, so a seed gives the same match.
+// offer with the offer's own decline button, and aims each volley by ray casts: for a fan
+// of angles it plays the volley on paper (each ball bounce by bounce to the floor, bricks
+// losing one a hit and letting later balls through once broken) and takes the angle that
+// does most against the bricks nearest the launcher, ball pick-ups counting too.
+// Everything it decides comes from the world's state, so a seed gives the same match.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/math.h"
 #include "scene/play_scene.h"
 
 namespace engine {
 class UIButton;
+}
+namespace Ferrowind::Glimra {
+class AddBall;
+class Cell;
 }
 
 namespace app {
@@ -58,6 +65,7 @@ private:
     int volleys_ = 0;
     int refusedInARow_ = 0;
     int ballsInLastVolley_ = 0;
+    int declinedOffer_ = 0;
     bool started_ = false;
     bool stalled_ = false;
     bool buttonHeld_ = false;
@@ -66,6 +74,9 @@ private:
     engine::Vec2 aimPoint_;
     int lastTurn_ = 0;
     double lastProgressTime_ = 0.0;
+    // Scratch of the paper volley, reused from one candidate aim to the next.
+    mutable std::vector<std::pair<Ferrowind::Glimra::Cell*, int>> hp_;
+    mutable std::vector<const Ferrowind::Glimra::AddBall*> taken_;
 };
 
 }  // namespace app
