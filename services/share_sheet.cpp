@@ -17,8 +17,8 @@ bool ShareSheet::Share() {
     if (!engine::platform::SetClipboardText(text_)) return false;
     ++shareCount_;
     if (Toast::instance != nullptr) {
-        Toast::instance->ShowMessage(
-            file_.empty() ? "Text copied" : "Text copied. Picture: " + file_, 4.0f);
+        Toast::instance->ShowMessage("Text copied to the clipboard", 2.0f);
+        if (!file_.empty()) Toast::instance->ShowMessage("Saved: " + file_, 4.0f);
     }
     return true;
 }

@@ -153,7 +153,8 @@ TEST_F(ShareSceneTest, ASharePutsThePictureInTheDataFolderAndTheTextOnTheClipboa
     EXPECT_EQ(share->shareSheet->shareCount(), 1);
     EXPECT_EQ(engine::platform::Recorded().clipboard, share->shareSheet->text());
     EXPECT_EQ(Lines(share->shareSheet->text())[1], "My Best Score is 57");
-    EXPECT_EQ(Toast::instance->message, "Text copied. Picture: " + path);
+    EXPECT_EQ(Toast::instance->queue.size(), 1u);  // after "Text copied to the clipboard"
+    EXPECT_EQ(Toast::instance->message, "Saved: " + path);
 }
 
 TEST_F(ShareSceneTest, BeforeAnyMatchTheDefaultBestScoreIsShared) {
