@@ -26,7 +26,9 @@ int CountEvents(void*, SDL_Event* event) {
 // Called by the page (Module._plinkstone_*). A browser may never let the game run again after
 // the page hides, so that is when unsaved values are written.
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void plinkstone_flush_prefs() { engine::Prefs().Flush(); }
+EMSCRIPTEN_KEEPALIVE void plinkstone_flush_prefs() {
+    engine::Prefs().Flush();
+}
 
 EMSCRIPTEN_KEEPALIVE int plinkstone_event_count(int kind) {
     return kind >= 0 && kind < 4 ? counts[kind] : 0;
@@ -37,7 +39,9 @@ EMSCRIPTEN_KEEPALIVE int plinkstone_pref(const char* key, int fallback) {
 }
 
 /// Like the game's own writes: durable only after the next flush.
-EMSCRIPTEN_KEEPALIVE void plinkstone_set_pref(const char* key, int value) { engine::Prefs().SetInt(key, value); }
+EMSCRIPTEN_KEEPALIVE void plinkstone_set_pref(const char* key, int value) {
+    engine::Prefs().SetInt(key, value);
+}
 }
 
 namespace engine::platform {
