@@ -528,15 +528,27 @@ void World::SetLayerOfShapes(GameObject& o) {
     }
 }
 
+namespace {
+// Changes whenever the object's transform or one above it changes or is re-parented, so an
+// unchanged chain skips the world-space sums.
+std::uint64_t ChainStamp(const GameObject& o) {
+    std::uint64_t stamp = 0;
+    for (const GameObject* g = &o; g != nullptr; g = g->parent())
+        stamp = stamp * 1000003u + g->transform().version() + reinterpret_cast<std::uintptr_t>(g);
+    return stamp;
+}
+}  // namespace
+
 void World::PushTransformsToBodies() {
     for (std::uint32_t index : bodySlots_) {
         BodyRecord& r = bodies_[index];
         if (r.colliders == 0) continue;
         GameObject& o = *slots_[index].object;
         Transform& t = o.transform();
-        const bool dynamic = r.rigidbody && r.rigidbody->kind() == BodyKind::Dynamic;
-        // A moved parent carries a dynamic child along too, so only roots may skip.
-        if (dynamic && t.version() == r.syncedVersion && o.parent() == nullptr) continue;
+        // A moved parent carries its children along, dynamic ones included.
+        const std::uint64_t stamp = ChainStamp(o);
+        if (stamp == r.syncedChain) continue;
+        r.syncedChain = stamp;
         Vec3 p = t.position();
         float rot = t.rotation();
         Vec3 s = t.lossyScale();
@@ -566,6 +578,7 @@ void World::PullBodiesToTransforms() {
         const bool child = slots_[index].object->parent() != nullptr;
         r.syncedPosition = child ? t.position() : Vec3{p.x, p.y, cur.z};
         r.syncedVersion = t.version();
+        r.syncedChain = ChainStamp(*slots_[index].object);
     }
 }
 
@@ -582,10 +595,33 @@ void World::DeliverPhysicsEvents() {
         // hears the contact end, with a null collider (a trigger's exit needs both, so no).
         const bool contactEnd = ev.kind == physics::EventKind::ContactEnd;
         if ((ca == nullptr || cb == nullptr) && !(contactEnd && (ca || cb))) continue;
-        auto each = [](Collider* c, auto&& fn) {
+        auto each = [this](Collider* c, auto&& fn) {
             if (c == nullptr) return;
             GameObject& o = c->gameObject();
             if (!o.activeInHierarchy()) return;
+            BodyRecord* r = RecordOf(o);
+            if (r != nullptr && r->componentsSeen != o.components_.size()) {
+                r->componentsSeen = static_cast<std::uint32_t>(o.components_.size());
+                r->behaviourCount = 0;
+                r->behavioursOverflow = false;
+                for (const auto& comp : o.components_) {
+                    auto* b = dynamic_cast<Behaviour*>(comp.get());
+                    if (b == nullptr) continue;
+                    if (r->behaviourCount == BodyRecord::kCachedBehaviours) {
+                        r->behavioursOverflow = true;
+                        break;
+                    }
+                    r->behaviours[r->behaviourCount++] = b;
+                }
+            }
+            if (r != nullptr && !r->behavioursOverflow) {
+                // A handler may add components; the count check above picks them up next time.
+                const int n = r->behaviourCount;
+                Behaviour* list[BodyRecord::kCachedBehaviours];
+                std::copy(r->behaviours, r->behaviours + n, list);
+                for (int k = 0; k < n; ++k) fn(*list[k]);
+                return;
+            }
             for (std::size_t k = 0; k < o.components_.size(); ++k) {
                 if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) fn(*b);
             }

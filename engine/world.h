@@ -136,6 +136,14 @@ private:
         float syncedRotation = 0.0f;
         Vec3 syncedScale;
         std::uint32_t syncedVersion = 0;
+        std::uint64_t syncedChain = 0;  // versions of the transform and its parents, last sync
+        // The object's behaviours, found once (components are only ever added), so contact
+        // delivery does not cast every component of both objects for every event.
+        static constexpr int kCachedBehaviours = 6;
+        Behaviour* behaviours[kCachedBehaviours] = {};
+        std::uint8_t behaviourCount = 0;
+        bool behavioursOverflow = false;
+        std::uint32_t componentsSeen = 0;
     };
 
     void Wake(GameObject& root);

@@ -88,9 +88,10 @@ struct CollisionWorld::Impl {
     std::vector<std::uint32_t> freeShapes;
     std::vector<std::uint32_t> dirtyBodies;
     std::vector<std::uint32_t> dynamicBodies;  // ascending, so steps visit them in creation slots
-    bool dynamicLayersStale = true;            // set by whatever changes the three below
-    std::uint32_t dynamicLayers = 0;           // layers that enabled dynamic shapes are on
-    bool dynamicBodiesMeet = false;            // some two of those layers collide
+    int dynamicLayerShapes[32] = {};
+    bool dynamicLayersStale = true;   // set by whatever changes the three below
+    std::uint32_t dynamicLayers = 0;  // layers that enabled dynamic shapes are on
+    bool dynamicBodiesMeet = false;   // some two of those layers collide
     std::uint32_t nextSerial = 1;
     SpatialGrid staticGrid;   // static and kinematic shapes
     SpatialGrid dynamicGrid;  // rebuilt per step, only when dynamic shapes can meet each other
@@ -149,8 +150,8 @@ struct CollisionWorld::Impl {
         Aabb old = s.box;
         s.box = s.world.Bounds();
         bool belongs = BelongsInGrid(s);
-        if (s.inGrid) staticGrid.Remove(index, old);
-        if (belongs) staticGrid.Insert(index, s.box, 1u << s.layer);
+        if (s.inGrid && !belongs) staticGrid.Remove(index, old);
+        if (belongs) staticGrid.Insert(index, s.box, 1u << s.layer);  // moves it if already in
         s.inGrid = belongs;
     }
 
@@ -187,7 +188,7 @@ struct CollisionWorld::Impl {
         owner.shapes.push_back(index);
         owner.shapeCount = static_cast<std::uint32_t>(owner.shapes.size());
         owner.firstShape = owner.shapes[0];
-        dynamicLayersStale = true;
+        CountDynamicShape(bodyId.index, index, +1);
         UpdateShape(index);
         MarkDirty(bodyId.index);
         return {index, generation};
@@ -196,13 +197,25 @@ struct CollisionWorld::Impl {
     void RemoveShape(std::uint32_t index) {
         LeaveGrid(index);
         Shape& s = shapes[index];
+        CountDynamicShape(s.body, index, -1);
         s.alive = false;
         auto& list = bodies[s.body].shapes;
         list.erase(std::find(list.begin(), list.end(), index));
         bodies[s.body].shapeCount = static_cast<std::uint32_t>(list.size());
         bodies[s.body].firstShape = list.empty() ? 0 : list[0];
         freeShapes.push_back(index);
+    }
+
+    // How many enabled dynamic shapes each layer has, kept up to date as bodies and shapes
+    // change, so a step knows at once whether any two moving bodies could meet.
+    void CountDynamicShape(std::uint32_t body, std::uint32_t shape, int delta) {
+        const Body& b = bodies[body];
+        if (b.type != BodyType::Dynamic || !b.enabled) return;
+        dynamicLayerShapes[shapes[shape].layer] += delta;
         dynamicLayersStale = true;
+    }
+    void CountDynamicBody(std::uint32_t body, int delta) {
+        for (std::uint32_t s : bodies[body].shapes) CountDynamicShape(body, s, delta);
     }
 
     // Pair bookkeeping: `a` of an event is the trigger (or the older shape); the normal
@@ -531,11 +544,8 @@ void CollisionWorld::Impl::CollideDynamicPairs() {
     if (dynamicLayersStale) {
         dynamicLayersStale = false;
         dynamicLayers = 0;
-        for (std::uint32_t bi : dynamicBodies) {
-            const Body& b = bodies[bi];
-            if (!b.enabled) continue;
-            for (std::uint32_t s : b.shapes) dynamicLayers |= 1u << shapes[s].layer;
-        }
+        for (int layer = 0; layer < 32; ++layer)
+            if (dynamicLayerShapes[layer] > 0) dynamicLayers |= 1u << layer;
         dynamicBodiesMeet = false;
         for (std::uint32_t bits = dynamicLayers; bits != 0 && !dynamicBodiesMeet; bits &= bits - 1)
             dynamicBodiesMeet = (layerMask[std::countr_zero(bits)] & dynamicLayers) != 0;
@@ -670,8 +680,9 @@ bool CollisionWorld::IsValid(BodyId id) const {
 void CollisionWorld::SetEnabled(BodyId id, bool enabled) {
     Body* b = impl_->GetBody(id);
     if (!b || b->enabled == enabled) return;
+    impl_->CountDynamicBody(id.index, -1);
     b->enabled = enabled;
-    impl_->dynamicLayersStale = true;
+    impl_->CountDynamicBody(id.index, +1);
     impl_->UpdateBodyShapes(id.index);
     impl_->MarkDirty(id.index);
 }
@@ -684,8 +695,9 @@ bool CollisionWorld::IsEnabled(BodyId id) const {
 void CollisionWorld::SetType(BodyId id, BodyType type) {
     Body* b = impl_->GetBody(id);
     if (!b || b->type == type) return;
+    impl_->CountDynamicBody(id.index, -1);
     b->type = type;
-    impl_->dynamicLayersStale = true;
+    impl_->CountDynamicBody(id.index, +1);
     if (type != BodyType::Dynamic) b->velocity = {};
     impl_->UpdateBodyShapes(id.index);  // dynamic shapes live outside the grid
     impl_->MarkDirty(id.index);
@@ -809,8 +821,9 @@ bool CollisionWorld::IsTrigger(ShapeId id) const {
 void CollisionWorld::SetLayer(ShapeId id, int layer) {
     Shape* s = impl_->GetShape(id);
     if (!s || !ValidLayer(layer) || s->layer == layer) return;
+    impl_->CountDynamicShape(s->body, id.index, -1);
     s->layer = layer;
-    impl_->dynamicLayersStale = true;
+    impl_->CountDynamicShape(s->body, id.index, +1);
     impl_->UpdateShape(id.index);  // the grid files shapes by layer
     impl_->MarkDirty(s->body);
 }

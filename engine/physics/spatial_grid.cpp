@@ -31,13 +31,42 @@ void SpatialGrid::Insert(std::uint32_t item, const Aabb& box, std::uint32_t bits
         seen_.resize(item + 1, 0);
     }
     if (slotOf_[item] != 0) {
-        entries_[slotOf_[item] - 1].box = box;
-        entries_[slotOf_[item] - 1].bits = bits;
+        Entry& e = entries_[slotOf_[item] - 1];
+        // A brick's punch or a pick-up's pulse keeps to its cells: mend those in place
+        // rather than rebuilding the whole grid every step of the animation.
+        if (!dirty_ && UpdateInPlace(e, box, bits)) return;
+        e.box = box;
+        e.bits = bits;
     } else {
         entries_.push_back({item, bits, box});
         slotOf_[item] = static_cast<std::uint32_t>(entries_.size());
     }
     dirty_ = true;
+}
+
+bool SpatialGrid::UpdateInPlace(Entry& e, const Aabb& box, std::uint32_t bits) {
+    if (nx_ == 0) return false;
+    const float width = static_cast<float>(nx_) / inverseCell_,
+                height = static_cast<float>(ny_) / inverseCell_;
+    if (!(box.min.x >= origin_.x && box.min.y >= origin_.y && box.max.x < origin_.x + width &&
+          box.max.y < origin_.y + height))
+        return false;  // outside the built grid (NaN too)
+    CellRange was = RangeOf(e.box), now = RangeOf(box);
+    if (was.x0 != now.x0 || was.y0 != now.y0 || was.x1 != now.x1 || was.y1 != now.y1) return false;
+    if (static_cast<long long>(now.x1 - now.x0 + 1) * (now.y1 - now.y0 + 1) > kMaxCellsPerItem)
+        return false;
+    for (int y = now.y0; y <= now.y1; ++y)
+        for (int x = now.x0; x <= now.x1; ++x) {
+            const std::size_t cell = static_cast<std::size_t>(y) * nx_ + x;
+            for (std::uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i)
+                if (cellItems_[i].item == e.item) {
+                    cellItems_[i].box = box;
+                    cellItems_[i].bits = bits;
+                }
+        }
+    e.box = box;
+    e.bits = bits;
+    return true;
 }
 
 void SpatialGrid::Remove(std::uint32_t item, const Aabb&) {

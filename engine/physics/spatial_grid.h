@@ -37,6 +37,7 @@ class SpatialGrid {
         int x0, y0, x1, y1;
     };
     void Rebuild() const;
+    bool UpdateInPlace(Entry& e, const Aabb& box, std::uint32_t bits);
     CellRange RangeOf(const Aabb& box) const;  // clamped to the grid
 
     float cellSize_;

@@ -337,3 +337,25 @@ TEST(PhysicsGlue, FastForwardRunsEveryFixedStepOfTheScaledFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsGlue, EveryBehaviourHearsIncludingLateOnesAndManyOnOneObject) {
+    World w;
+    GameObject& floor = Box(w, "floor", {0.0f, -0.05f}, {4.0f, 0.1f});
+    std::vector<Listener*> floorEars;
+    for (int i = 0; i < 8; ++i)
+        floorEars.push_back(&floor.AddComponent<Listener>());  // more than the cache holds
+    GameObject& ball = Ball(w, "ball", {0.0f, 0.2f}, {0.0f, -6.0f});
+    auto& first = ball.AddComponent<Listener>();
+    Frames(w, 4);  // hits the floor in the third step
+    ASSERT_EQ(first.Count("enter", "floor"), 1);
+    auto& late = ball.AddComponent<Listener>();  // joins after the ball's behaviours were looked up
+    ball.GetComponent<Rigidbody>()->SetVelocity({0.0f, -6.0f});
+    Frames(w, 30);
+    EXPECT_EQ(first.Count("enter", "floor"), 2);
+    EXPECT_EQ(late.Count("enter", "floor"), 1);
+    for (Listener* ear : floorEars) EXPECT_EQ(ear->Count("enter", "ball"), 2);
+}
+
+}  // namespace

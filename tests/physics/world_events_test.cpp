@@ -258,6 +258,17 @@ TEST(Filtering, LayerMatrixKeepsBallsApartAndFiltersTriggers) {
     s.world.SetLinearVelocity(s.BodyOf(a), {});
     s.world.SetLinearVelocity(s.BodyOf(b), {});
     EXPECT_TRUE(Has(s.Step(), EventKind::ContactBegin, a, b));
+
+    // Moved to a layer balls ignore, the pair ends; back on the ball layer, it begins again.
+    s.world.SetLayer(b, kPickups);
+    EXPECT_TRUE(Has(s.Step(), EventKind::ContactEnd, a, b));
+    s.world.SetLayer(b, kBalls);
+    EXPECT_TRUE(Has(s.Step(), EventKind::ContactBegin, a, b));
+    // Switched off, a ball touches nothing; switched on again, it does.
+    s.world.SetEnabled(s.BodyOf(b), false);
+    EXPECT_TRUE(Has(s.Step(), EventKind::ContactEnd, a, b));
+    s.world.SetEnabled(s.BodyOf(b), true);
+    EXPECT_TRUE(Has(s.Step(), EventKind::ContactBegin, a, b));
 }
 
 TEST(Lifetime, DestroyedOrDisabledBodiesEndTheirContacts) {
