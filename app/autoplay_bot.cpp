@@ -48,7 +48,8 @@ constexpr int kMaxSimBalls = 12;            // balls of the paper volley
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(scene::PlayScene& scene, int maxTurns) : scene_(scene), maxTurns_(maxTurns) {
+AutoplayBot::AutoplayBot(scene::PlayScene& scene, int maxTurns)
+    : scene_(scene), maxTurns_(maxTurns) {
     hp_.reserve(128);
     taken_.reserve(32);
 }
@@ -59,7 +60,8 @@ bool AutoplayBot::ScreenShown(const engine::GameObject* screen) const {
 
 bool AutoplayBot::LauncherArmed() const {
     auto* player = scene_.player;
-    if (player == nullptr || !player->gameObject().activeInHierarchy() || player->isFired) return false;
+    if (player == nullptr || !player->gameObject().activeInHierarchy() || player->isFired)
+        return false;
     if (scene_.uiManager != nullptr && ScreenShown(scene_.uiManager->continueMenu)) return false;
     // The launcher listens for the release only while it waits for a shot.
     return InputManager::OnSwipeEnded.HasHandlers();
@@ -72,7 +74,9 @@ void AutoplayBot::PressButton(const engine::UIButton& button) {
     buttonHeld_ = true;
 }
 
-bool AutoplayBot::Finished() const { return phase_ == Phase::Done; }
+bool AutoplayBot::Finished() const {
+    return phase_ == Phase::Done;
+}
 
 void AutoplayBot::BeforeFrame() {
     if (phase_ == Phase::Done) return;
@@ -111,7 +115,8 @@ void AutoplayBot::Tick() {
         if (ScreenShown(ui->continueMenu)) {
             // Decline, once per offer; without a decline button the countdown runs out.
             auto* no = ui->buttons.continueNo;
-            if (declinedOffer_ != gm->continuesOffered && no != nullptr && no->isActiveAndEnabled()) {
+            if (declinedOffer_ != gm->continuesOffered && no != nullptr &&
+                no->isActiveAndEnabled()) {
                 PressButton(*no);
                 declinedOffer_ = gm->continuesOffered;
             }
@@ -244,7 +249,8 @@ float AutoplayBot::ScorePath(engine::Vec2 origin, engine::Vec2 dir) const {
                     p = at + d * (cell * 0.25f);
                     continue;
                 }
-                const float rowsUp = std::fmax(0.0f, (brick->transform().position().y - origin.y) / cell);
+                const float rowsUp =
+                    std::fmax(0.0f, (brick->transform().position().y - origin.y) / cell);
                 // A brick a few rows above the launcher ends the match within a turn or
                 // two: breaking it comes before anything else the volley could do.
                 const bool urgent = rowsUp < kUrgentRows;
@@ -277,7 +283,8 @@ engine::Vec2 AutoplayBot::ChooseAim() const {
     return best;
 }
 
-std::string AutoplayBot::ReportJson(std::uint64_t seed, double simSeconds, double wallSeconds) const {
+std::string AutoplayBot::ReportJson(std::uint64_t seed, double simSeconds,
+                                    double wallSeconds) const {
     const auto* gm = scene_.gameManager;
     char buf[512];
     std::snprintf(buf, sizeof buf,
@@ -285,8 +292,7 @@ std::string AutoplayBot::ReportJson(std::uint64_t seed, double simSeconds, doubl
                   "\"bricks_destroyed\":%d,\"coins\":%d,\"continues_offered\":%d,\"stalled\":%s,"
                   "\"sim_seconds\":%.3f,\"wall_seconds\":%.3f}",
                   static_cast<unsigned long long>(seed), volleys_, gm != nullptr ? gm->nTurn : 0,
-                  Ferrowind::Glimra::Utils::GetBestScore(),
-                  ballsInLastVolley_,
+                  Ferrowind::Glimra::Utils::GetBestScore(), ballsInLastVolley_,
                   gm != nullptr ? gm->bricksDestroyed : 0, Ferrowind::Glimra::Utils::GetCoins(),
                   gm != nullptr ? gm->continuesOffered : 0, stalled_ ? "true" : "false", simSeconds,
                   wallSeconds);

@@ -23,12 +23,12 @@ class UIButton;
 namespace Ferrowind::Glimra {
 class AddBall;
 class Cell;
-}
+}  // namespace Ferrowind::Glimra
 
 namespace app {
 
 class AutoplayBot {
-public:
+  public:
     /// maxTurns 0: play until the match is over.
     AutoplayBot(scene::PlayScene& scene, int maxTurns);
     /// Called before each frame runs: queues this frame's input.
@@ -45,7 +45,7 @@ public:
     /// Game seconds without a new turn after which a volley counts as hung.
     static constexpr double kStallSeconds = 600.0;
 
-private:
+  private:
     enum class Phase { Menu, Wait, Aim, Drag, Release, Check, Done };
 
     bool LauncherArmed() const;

@@ -114,16 +114,23 @@ void GameManager::ContinueWithStars() {
 
 void GameManager::UnlockAchievement(int score) {
     switch (score) {
-        case 25: googlePlayScript::UnlockAchievement(GPGSIds::achievement_amazing_player); break;
-        case 75: googlePlayScript::UnlockAchievement(GPGSIds::achievement_fantastic_player); break;
+        case 25:
+            googlePlayScript::UnlockAchievement(GPGSIds::achievement_amazing_player);
+            break;
+        case 75:
+            googlePlayScript::UnlockAchievement(GPGSIds::achievement_fantastic_player);
+            break;
         case 125:
             googlePlayScript::UnlockAchievement(GPGSIds::achievement_mind_blowing_player);
             break;
-        case 175: googlePlayScript::UnlockAchievement(GPGSIds::achievement_champ_player); break;
+        case 175:
+            googlePlayScript::UnlockAchievement(GPGSIds::achievement_champ_player);
+            break;
         case 250:
             googlePlayScript::UnlockAchievement(GPGSIds::achievement_extraordinary_player);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

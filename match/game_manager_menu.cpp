@@ -115,7 +115,9 @@ void GameManager::ShowAchievement() {
     googlePlayScript::ShowAcheievemnt();
 }
 
-void GameManager::DisplayPlayer(bool isShown) { player->gameObject().SetActive(isShown); }
+void GameManager::DisplayPlayer(bool isShown) {
+    player->gameObject().SetActive(isShown);
+}
 
 void GameManager::TearDownMatch() {
     ++matchGeneration;  // a turn change or game over still waiting belongs to this match

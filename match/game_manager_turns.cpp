@@ -12,7 +12,7 @@ namespace Ferrowind::Glimra {
 
 void GameManager::StartGame() {
     if (setUpFailed) return;  // the field was never set up: no match can run
-    ++matchGeneration;  // anything still waiting from an earlier match must stand down
+    ++matchGeneration;        // anything still waiting from an earlier match must stand down
     uiManager->gameState = UIManager::GameState::playing;
     upgradeMaxCellCount = 1;
     upgradeMinCellCount = 1;

@@ -6,7 +6,7 @@
 namespace Ferrowind::Utils {
 
 class SimpleTween {
-public:
+  public:
     /// Moves `transform` from `startPosition` to `endposition` (world) at constant speed over
     /// `time` seconds of game time, after waiting `delay` seconds (a delay of 0 still waits
     /// until the next frame). The move runs as a routine of the object's own behaviour, so it

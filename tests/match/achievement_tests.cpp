@@ -12,7 +12,8 @@ using matchtest::MatchTest;
 
 std::map<std::string, bool> Unlocked() {
     std::map<std::string, bool> out;
-    for (const auto& a : services::LocalGameServices::Instance().Achievements()) out[a.id] = a.unlocked;
+    for (const auto& a : services::LocalGameServices::Instance().Achievements())
+        out[a.id] = a.unlocked;
     return out;
 }
 

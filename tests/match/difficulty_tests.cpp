@@ -15,7 +15,7 @@ struct Row {
     // Expected draws, from a copy of the shared generator; {lo, hi} = integer in [lo, hi).
     int maxLo, maxHi;  // maxLo == maxHi: that fixed value, no draw
     int minLo, minHi;
-    float pLo, pHi;    // pLo > pHi: unchanged, no draw
+    float pLo, pHi;  // pLo > pHi: unchanged, no draw
 };
 
 class DifficultyTable : public MatchTest, public ::testing::WithParamInterface<Row> {};
@@ -53,15 +53,16 @@ TEST_P(DifficultyTable, TakesItsRowAndDrawsInColumnOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, DifficultyTable,
-    ::testing::Values(
-        Row{69, 1, 3, 1, 1, 0.7f, 0.8f},      // 70 or less, multiple of 3
-        Row{70, 1, 1, 1, 1, 0.6f, 0.69f},     // 70 or less, not a multiple of 3
-        Row{1, 1, 1, 1, 1, 0.6f, 0.69f},      // the first turn
-        Row{71, 0, 0, 0, 0, 1.0f, 0.0f},      // after 70, neither: nothing changes
-        Row{77, 1, 3, 1, 1, 0.73f, 0.83f},    // after 70, multiple of 7
-        Row{84, 1, 3, 1, 1, 0.73f, 0.83f},    // multiple of 3 and 7: the row of 7
-        Row{72, 1, 4, 1, 3, 0.7f, 0.87f}),    // after 70, multiple of 3 only
-    [](const ::testing::TestParamInfo<Row>& info) { return "turn" + std::to_string(info.param.turn); });
+    ::testing::Values(Row{69, 1, 3, 1, 1, 0.7f, 0.8f},    // 70 or less, multiple of 3
+                      Row{70, 1, 1, 1, 1, 0.6f, 0.69f},   // 70 or less, not a multiple of 3
+                      Row{1, 1, 1, 1, 1, 0.6f, 0.69f},    // the first turn
+                      Row{71, 0, 0, 0, 0, 1.0f, 0.0f},    // after 70, neither: nothing changes
+                      Row{77, 1, 3, 1, 1, 0.73f, 0.83f},  // after 70, multiple of 7
+                      Row{84, 1, 3, 1, 1, 0.73f, 0.83f},  // multiple of 3 and 7: the row of 7
+                      Row{72, 1, 4, 1, 3, 0.7f, 0.87f}),  // after 70, multiple of 3 only
+    [](const ::testing::TestParamInfo<Row>& info) {
+        return "turn" + std::to_string(info.param.turn);
+    });
 
 TEST_F(MatchTest, TurnSeventyOneKeepsTheStepsOfTheTurnBefore) {
     auto& g = gm();

@@ -216,12 +216,13 @@ TEST_F(MatchTest, DecliningTwiceEndsTheMatchOnce) {
     BackKey();  // the back key on the offer declines
     EXPECT_EQ(gm().continueCount, 4);
     Seconds(0.3f);
-    BackKey();  // pressed again before the game-over screen is up
+    BackKey();                     // pressed again before the game-over screen is up
     ui().OnBackClickedContinue();  // and the countdown's time-up arriving late
     Seconds(1.0f);
     EXPECT_TRUE(Shown(ui().gameOver));
     int reported = 0;
-    for (const auto& e : services::LocalGameServices::Instance().TopScores(GPGSIds::leaderboard_best_score, 100)) {
+    for (const auto& e :
+         services::LocalGameServices::Instance().TopScores(GPGSIds::leaderboard_best_score, 100)) {
         reported += e.score == 17 ? 1 : 0;
     }
     EXPECT_EQ(reported, 1);

@@ -20,12 +20,13 @@
 namespace matchtest {
 
 class MatchTest : public scenetest::PlaySceneTest {
-public:
+  public:
     explicit MatchTest(std::uint64_t seed = 7) : PlaySceneTest(seed) {}
 
     // Each test gets its own data folder, so the local game services start empty.
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "plinkstone-match-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "plinkstone-match-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dataDir = tmpl;
         engine::platform::Hooks hooks;

@@ -30,7 +30,7 @@ struct Command {
 };
 
 class MenuCommand : public MatchTest, public ::testing::WithParamInterface<Command> {
-public:
+  public:
     void PlayNow() { PlayUntilArmed(); }
     void PauseNow() {
         PlayUntilArmed();
@@ -51,12 +51,15 @@ public:
 
 void Nothing(MatchTest&) {}
 
-void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Command& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_P(MenuCommand, ShowsAndHidesItsScreens) {
     const Command& c = GetParam();
     c.reach(*this);
-    auto* sfx = SoundManager::instance != nullptr ? SoundManager::instance->sfxMusicSource : nullptr;
+    auto* sfx =
+        SoundManager::instance != nullptr ? SoundManager::instance->sfxMusicSource : nullptr;
     const std::uint64_t clicks = sfx != nullptr ? sfx->oneShotCount() : 0;
 
     Click(ui().buttons.*(c.button));
@@ -80,35 +83,121 @@ using GS = UIManager::GameState;
 INSTANTIATE_TEST_SUITE_P(
     Commands, MenuCommand,
     ::testing::Values(
-        Command{"Play", Nothing, &B::play, {&UI::hud}, {&UI::titlecard, &UI::gameOver}, &UI::hud, 1, GS::playing},
-        Command{"Shop", Nothing, &B::shop, {&UI::shop}, {&UI::titlecard}, &UI::shop, 1, GS::start},
-        Command{"Settings", Nothing, &B::settings, {&UI::settings, &UI::titlecard}, {}, &UI::settings, 1,
-                GS::start},
-        Command{"Help", Nothing, &B::help, {&UI::guide, &UI::titlecard}, {}, &UI::guide, 1, GS::start},
-        Command{"ShopBackToTitle", [](MatchTest& t) { t.Click(t.ui().buttons.shop); }, &B::shopBack,
-                {&UI::titlecard}, {&UI::shop}, &UI::titlecard, 1, GS::start},
-        Command{"SettingsBack", [](MatchTest& t) { t.Click(t.ui().buttons.settings); }, &B::settingsBack,
-                {&UI::titlecard}, {&UI::settings}, &UI::titlecard, 1, GS::start},
-        Command{"HelpBack", [](MatchTest& t) { t.Click(t.ui().buttons.help); }, &B::helpBack,
-                {&UI::titlecard}, {&UI::guide}, &UI::titlecard, 1, GS::start},
-        Command{"ShopBackToOffer", [](MatchTest& t) { static_cast<MenuCommand&>(t).ShopFromOfferNow(); },
-                &B::shopBack, {&UI::continueMenu}, {&UI::shop, &UI::titlecard}, &UI::continueMenu, 1,
+        Command{"Play",
+                Nothing,
+                &B::play,
+                {&UI::hud},
+                {&UI::titlecard, &UI::gameOver},
+                &UI::hud,
+                1,
                 GS::playing},
-        Command{"Pause", [](MatchTest& t) { static_cast<MenuCommand&>(t).PlayNow(); }, &B::pause,
-                {&UI::pause, &UI::hud}, {}, &UI::pause, 0, GS::playing},
-        Command{"Resume", [](MatchTest& t) { static_cast<MenuCommand&>(t).PauseNow(); }, &B::resume,
-                {&UI::hud}, {&UI::pause}, &UI::hud, 1, GS::playing},
-        Command{"PauseMainMenu", [](MatchTest& t) { static_cast<MenuCommand&>(t).PauseNow(); },
-                &B::pauseMainMenu, {&UI::titlecard}, {&UI::pause, &UI::hud}, &UI::titlecard, 1, GS::start},
-        Command{"PauseRestart", [](MatchTest& t) { static_cast<MenuCommand&>(t).PauseNow(); },
-                &B::pauseRestart, {&UI::hud}, {&UI::pause, &UI::titlecard}, &UI::hud, 1, GS::playing},
-        Command{"Replay", [](MatchTest& t) { static_cast<MenuCommand&>(t).GameOverNow(); }, &B::replay,
-                {&UI::hud}, {&UI::gameOver}, &UI::hud, 1, GS::playing},
-        Command{"MainMenu", [](MatchTest& t) { static_cast<MenuCommand&>(t).GameOverNow(); }, &B::mainMenu,
-                {&UI::titlecard}, {&UI::gameOver, &UI::hud}, &UI::titlecard, 1, GS::start},
+        Command{"Shop", Nothing, &B::shop, {&UI::shop}, {&UI::titlecard}, &UI::shop, 1, GS::start},
+        Command{"Settings",
+                Nothing,
+                &B::settings,
+                {&UI::settings, &UI::titlecard},
+                {},
+                &UI::settings,
+                1,
+                GS::start},
+        Command{
+            "Help", Nothing, &B::help, {&UI::guide, &UI::titlecard}, {}, &UI::guide, 1, GS::start},
+        Command{"ShopBackToTitle",
+                [](MatchTest& t) { t.Click(t.ui().buttons.shop); },
+                &B::shopBack,
+                {&UI::titlecard},
+                {&UI::shop},
+                &UI::titlecard,
+                1,
+                GS::start},
+        Command{"SettingsBack",
+                [](MatchTest& t) { t.Click(t.ui().buttons.settings); },
+                &B::settingsBack,
+                {&UI::titlecard},
+                {&UI::settings},
+                &UI::titlecard,
+                1,
+                GS::start},
+        Command{"HelpBack",
+                [](MatchTest& t) { t.Click(t.ui().buttons.help); },
+                &B::helpBack,
+                {&UI::titlecard},
+                {&UI::guide},
+                &UI::titlecard,
+                1,
+                GS::start},
+        Command{"ShopBackToOffer",
+                [](MatchTest& t) { static_cast<MenuCommand&>(t).ShopFromOfferNow(); },
+                &B::shopBack,
+                {&UI::continueMenu},
+                {&UI::shop, &UI::titlecard},
+                &UI::continueMenu,
+                1,
+                GS::playing},
+        Command{"Pause",
+                [](MatchTest& t) { static_cast<MenuCommand&>(t).PlayNow(); },
+                &B::pause,
+                {&UI::pause, &UI::hud},
+                {},
+                &UI::pause,
+                0,
+                GS::playing},
+        Command{"Resume",
+                [](MatchTest& t) { static_cast<MenuCommand&>(t).PauseNow(); },
+                &B::resume,
+                {&UI::hud},
+                {&UI::pause},
+                &UI::hud,
+                1,
+                GS::playing},
+        Command{"PauseMainMenu",
+                [](MatchTest& t) { static_cast<MenuCommand&>(t).PauseNow(); },
+                &B::pauseMainMenu,
+                {&UI::titlecard},
+                {&UI::pause, &UI::hud},
+                &UI::titlecard,
+                1,
+                GS::start},
+        Command{"PauseRestart",
+                [](MatchTest& t) { static_cast<MenuCommand&>(t).PauseNow(); },
+                &B::pauseRestart,
+                {&UI::hud},
+                {&UI::pause, &UI::titlecard},
+                &UI::hud,
+                1,
+                GS::playing},
+        Command{"Replay",
+                [](MatchTest& t) { static_cast<MenuCommand&>(t).GameOverNow(); },
+                &B::replay,
+                {&UI::hud},
+                {&UI::gameOver},
+                &UI::hud,
+                1,
+                GS::playing},
+        Command{"MainMenu",
+                [](MatchTest& t) { static_cast<MenuCommand&>(t).GameOverNow(); },
+                &B::mainMenu,
+                {&UI::titlecard},
+                {&UI::gameOver, &UI::hud},
+                &UI::titlecard,
+                1,
+                GS::start},
         Command{"Rate", Nothing, &B::rate, {&UI::titlecard}, {}, &UI::titlecard, 1, GS::start},
-        Command{"Leaderboard", Nothing, &B::leaderboard, {&UI::titlecard}, {}, &UI::titlecard, 1, GS::start},
-        Command{"Achievements", Nothing, &B::achievements, {&UI::titlecard}, {}, &UI::titlecard, 1,
+        Command{"Leaderboard",
+                Nothing,
+                &B::leaderboard,
+                {&UI::titlecard},
+                {},
+                &UI::titlecard,
+                1,
+                GS::start},
+        Command{"Achievements",
+                Nothing,
+                &B::achievements,
+                {&UI::titlecard},
+                {},
+                &UI::titlecard,
+                1,
                 GS::start}),
     [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
 
@@ -174,9 +263,8 @@ TEST_F(MatchTest, LeavingAMatchSavesNothing) {
     EXPECT_EQ(Utils::GetBestScore(), 5);
     EXPECT_TRUE(gm().cells.empty());
     EXPECT_FALSE(player().gameObject().activeSelf());
-    EXPECT_TRUE(services::LocalGameServices::Instance()
-                    .TopScores(GPGSIds::leaderboard_best_score)
-                    .empty());
+    EXPECT_TRUE(
+        services::LocalGameServices::Instance().TopScores(GPGSIds::leaderboard_best_score).empty());
 }
 
 // A turn change still waiting when the match is torn down must not arm the launcher of the
@@ -245,7 +333,8 @@ TEST_F(MatchTest, FourthLossPlaysGameOverSound) {
     PlayUntilArmed();
     gm().continueCount = 3;
     LoseWithBrick();
-    auto* sfx = SoundManager::instance != nullptr ? SoundManager::instance->sfxMusicSource : nullptr;
+    auto* sfx =
+        SoundManager::instance != nullptr ? SoundManager::instance->sfxMusicSource : nullptr;
     ASSERT_NE(sfx, nullptr);
     ASSERT_NE(sfx->lastClip(), nullptr);
     EXPECT_EQ(sfx->lastClip()->name(), "Game_Over");
