@@ -5,6 +5,7 @@
 #include "engine/platform/platform.h"
 #include "engine/world.h"
 #include "services/ad_service.h"
+#include "services/services_screen.h"
 
 namespace {
 void Show(engine::GameObject* screen, bool isShown) {
@@ -14,6 +15,19 @@ void Show(engine::GameObject* screen, bool isShown) {
 
 void Write(engine::UIText* text, const std::string& s) {
     if (text != nullptr) text->text = s;
+}
+
+/// The game services' leaderboard or achievements list lies over every screen: the back key
+/// closes it, never the screen beneath (on the title card that would quit the game).
+bool CloseServicesScreen(engine::World& world) {
+    for (engine::GameObject* r : world.roots()) {
+        auto* s = r->GetComponentInChildren<services::ServicesScreen>();
+        if (s != nullptr && s->IsOpen()) {
+            s->Close();
+            return true;
+        }
+    }
+    return false;
 }
 }  // namespace
 
@@ -34,9 +48,9 @@ void UIManager::Start() {
 void UIManager::Update() {
     // A video on screen is the platform's own full-screen view: the back key is its, not
     // the screen beneath (which would resume or decline under the video).
-    if (world().input().backKeyDown() && !services::AdService::Instance().IsShowing()) {
-        OnBackKey();
-    }
+    if (!world().input().backKeyDown() || services::AdService::Instance().IsShowing()) return;
+    if (CloseServicesScreen(world())) return;
+    OnBackKey();
 }
 
 void UIManager::OnBackKey() {

@@ -10,6 +10,7 @@
 #include "screens/continue.h"
 #include "screens/toast.h"
 #include "services/ad_service.h"
+#include "services/services_screen.h"
 #include "tests/match/match_fixture.h"
 
 namespace {
@@ -260,6 +261,19 @@ TEST_F(ScreensInGame, TheBackKeyBelongsToAVideoOnScreen) {
     CloseAd();
     EXPECT_FALSE(Shown(ui().continueMenu));
     EXPECT_FALSE(gm().isLost);
+}
+
+TEST_F(ScreensInGame, TheBackKeyClosesTheGameServicesScreensAndNothingBeneath) {
+    for (engine::UIButton* opener : {ui().buttons.leaderboard, ui().buttons.achievements}) {
+        Click(opener);
+        ASSERT_TRUE(services::IsOverlayShowing()) << opener->gameObject().name();
+        BackKey();
+        EXPECT_FALSE(services::IsOverlayShowing()) << opener->gameObject().name();
+        EXPECT_TRUE(Shown(ui().titlecard));
+        EXPECT_EQ(engine::platform::Recorded().quitRequests, 0) << "quit beneath the list";
+    }
+    BackKey();  // with the list gone the title card has the key again
+    EXPECT_EQ(engine::platform::Recorded().quitRequests, 1);
 }
 
 TEST_F(ScreensInGame, WithoutAVideoTheCountRunsOn) {
