@@ -96,15 +96,15 @@ GameObject& BuildTitlecard(World& w, UIManager& m) {
     m.buttons.play = play.button;
 
     Button shop =
-        ui::MakeButton(w, s, "ShopButton", Rect{52, 800, 196, 110}, "Shop", ui::kSecondary, 38.0f);
+        ui::MakeButton(w, s, "ShopButton", Rect{52, 800, 196, 110}, "Shop", ui::kSecondary, 34.0f);
     Bind(shop.button, &m, &UIManager::OnShopButton);
     m.buttons.shop = shop.button;
     Button settings = ui::MakeButton(w, s, "SettingsButton", Rect{262, 800, 196, 110}, "Settings",
-                                     ui::kSecondary, 38.0f);
+                                     ui::kSecondary, 34.0f);
     Bind(settings.button, &m, &UIManager::OnSettingButton);
     m.buttons.settings = settings.button;
     Button help =
-        ui::MakeButton(w, s, "HelpButton", Rect{472, 800, 196, 110}, "Help", ui::kSecondary, 38.0f);
+        ui::MakeButton(w, s, "HelpButton", Rect{472, 800, 196, 110}, "Help", ui::kSecondary, 34.0f);
     Bind(help.button, &m, &UIManager::OnHelpButton);
     m.buttons.help = help.button;
 
@@ -226,9 +226,9 @@ GameObject& BuildGameOver(World& w, UIManager& m) {
                                    ui::kPrimary, 54.0f);
     Bind(replay.button, &m, &UIManager::OnReplayButton);
     m.buttons.replay = replay.button;
-    Button menu = ui::MakeButton(w, card, "MainMenuButton", Rect{60, 620, 274, 110}, "Main menu",
-                                 ui::kQuiet, 38.0f);
-    BuildShareButton(w, card, Rect{350, 620, 150, 110});
+    Button menu = ui::MakeButton(w, card, "MainMenuButton", Rect{60, 620, 252, 110}, "Main menu",
+                                 ui::kQuiet, 36.0f);
+    BuildShareButton(w, card, Rect{328, 620, 172, 110});
     Bind(menu.button, &m, &UIManager::OnMainMenuButton);
     m.buttons.mainMenu = menu.button;
     return s;
@@ -245,7 +245,8 @@ GameObject& BuildContinue(World& w, UIManager& m) {
 
     ui::MakeImage(w, card, "Dial", Rect{190, 130, 200, 200}, Shape::Circle, kDark);
     ui::MakeImage(w, card, "DialRing", Rect{190, 130, 200, 200}, Shape::Ring, ui::kGold);
-    auto& number = ui::MakeText(w, card, "Timer", Rect{190, 130, 200, 200}, "10", 110.0f);
+    // Sized so "10" keeps clear of the ring.
+    auto& number = ui::MakeText(w, card, "Timer", Rect{190, 130, 200, 200}, "10", 88.0f);
 
     ui::MakeImage(w, card, "BarTrack", Rect{60, 370, 460, 30}, Shape::RoundedRect, kDark);
     auto& fill =

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/scene_renderer.h"
 #include "engine/ui/ui_system.h"
 #include "screens/continue.h"
 #include "screens/toast.h"
@@ -320,6 +322,66 @@ TEST_F(ScreensInGame, ButtonsAreBigEnoughAndNeverOverlapOnAScreen) {
             }
         }
     }
+}
+
+/// The screens measured with the game's own font, as the player sees them.
+class ScreensMeasured : public ScreensInGame {
+  protected:
+    void SetUp() override {
+        ScreensInGame::SetUp();
+        if (!renderer_.Init(nullptr, 720, 1280)) GTEST_SKIP() << "no font to measure with";
+        sceneRenderer_.Attach(world);
+    }
+    void TearDown() override {
+        sceneRenderer_.Detach();
+        ScreensInGame::TearDown();
+    }
+    /// Where the letters of a text fall across the canvas.
+    static std::pair<float, float> InkSpan(const engine::UIText& t) {
+        const engine::Rect r = t.CanvasRect();
+        const float w = t.PreferredWidth();
+        switch (t.align) {
+            case engine::Align::Left:
+                return {r.x, r.x + w};
+            case engine::Align::Right:
+                return {r.xMax() - w, r.xMax()};
+            case engine::Align::Center:
+                break;
+        }
+        const float c = r.x + r.width * 0.5f;
+        return {c - w * 0.5f, c + w * 0.5f};
+    }
+
+  private:
+    engine::render::Renderer renderer_;
+    engine::SceneRenderer sceneRenderer_{renderer_};
+};
+
+TEST_F(ScreensMeasured, ButtonLabelsKeepClearOfTheButtonsEdges) {
+    constexpr float kAir = 12.0f;  // letters touching the rim read as cut off
+    for (engine::GameObject* screen : Screens()) {
+        for (engine::UIButton* b : All<engine::UIButton>(screen)) {
+            const engine::Rect face = b->CanvasRect();
+            for (engine::UIText* t : All<engine::UIText>(&b->gameObject())) {
+                if (t->text.empty()) continue;
+                const auto [left, right] = InkSpan(*t);
+                const std::string where = screen->name() + "/" + b->gameObject().name();
+                EXPECT_LE(t->PreferredWidth(), t->CanvasRect().width) << where << ": squeezed";
+                EXPECT_GE(left, face.x + kAir) << where << " \"" << t->text << "\"";
+                EXPECT_LE(right, face.xMax() - kAir) << where << " \"" << t->text << "\"";
+            }
+        }
+    }
+}
+
+TEST_F(ScreensMeasured, TheCountdownsTenFitsInsideItsDial) {
+    engine::GameObject* card = ui().continueMenu->FindChild("Card");
+    ASSERT_NE(card, nullptr);
+    auto* ring = card->FindChild("DialRing")->GetComponent<engine::UIImage>();
+    auto* number = card->FindChild("Timer")->GetComponent<engine::UIText>();
+    number->text = "10";  // the widest the count gets
+    const float inner = ring->CanvasRect().width * (1.0f - 2.0f * 0.12f);
+    EXPECT_LE(number->PreferredWidth(), inner - 2.0f * 12.0f);
 }
 
 TEST_F(ScreensInGame, EveryScreenButtonIsBoundToSomething) {
