@@ -31,6 +31,22 @@ TEST_F(MatchTest, BrickOnTheLauncherOffersAContinueOnce) {
     EXPECT_EQ(gm().continuesOffered, 1);
 }
 
+TEST_F(MatchTest, RowReachingTheLauncherLosesOnce) {
+    PlayUntilArmed();
+    // Rows slide down without a shot until one reaches the launcher's trigger.
+    int rows = 0;
+    while (!gm().isLost && rows < 12) {
+        AddRows(1);
+        ++rows;
+    }
+    ASSERT_TRUE(gm().isLost);
+    EXPECT_GE(rows, 6);
+    EXPECT_TRUE(Shown(ui().continueMenu));
+    EXPECT_EQ(gm().continueCount, 1);
+    Seconds(1.0f);  // the other bricks of that row are on the trigger too
+    EXPECT_EQ(gm().continuesOffered, 1);
+}
+
 TEST_F(MatchTest, PickUpOnTheLauncherJustGoes) {
     PlayUntilArmed();
     AddRows(6);

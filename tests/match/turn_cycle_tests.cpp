@@ -121,36 +121,51 @@ TEST_F(MatchTest, PauseFreezesTheSlideAndTheWaitAndResumeGoesOn) {
     }
 }
 
-TEST_F(MatchTest, UsedDestroyerIsGoneAtTheTurnEndAndALiveOneSlidesOn) {
+TEST_F(MatchTest, UsedDestroyersGoAtTheTurnEndAndALiveOneSlidesAndRefreshes) {
     PlayUntilArmed();
-    // Two destroyers of this match: one a ball went through, one untouched.
+    AddRows(3);
+    // Three destroyers of this match, in this order: two a ball went through, one untouched.
     auto make = [&](engine::Prefab& prefab, int column) {
         engine::GameObject& o = world.Instantiate(prefab, gm().gridContainer);
-        o.transform().SetLocalPosition(gm().GetPositionFromModel(column, 3));
+        o.transform().SetLocalPosition(gm().GetPositionFromModel(column, 5));
         auto* d = o.GetComponent<Ferrowind::Glimra::Destroyer>();
         gm().AddDestroyer(d);
         gm().cells.emplace_back(&o);
         return d;
     };
-    auto* used = make(gm().rowDestoyerTemplate, 1);
-    auto* live = make(gm().columnDestoyerTemplate, 5);
-    ASSERT_NE(used, nullptr);
+    std::vector<engine::Ref<engine::GameObject>> used;
+    for (int column : {1, 2}) {
+        auto* d = make(gm().rowDestoyerTemplate, column);
+        ASSERT_NE(d, nullptr);
+        used.emplace_back(&d->gameObject());
+        d->OnCollision.Raise(d);
+        d->AddDestroyerToList.Raise(d);
+    }
+    auto* live = make(gm().columnDestoyerTemplate, 6);
     ASSERT_NE(live, nullptr);
-    engine::Ref<engine::GameObject> usedObject(&used->gameObject());
-    used->OnCollision.Raise(used);
-    used->AddDestroyerToList.Raise(used);
     const float liveY = live->transform().position().y;
 
-    const engine::Vec2 at = player().transform().position().xy();
-    Swipe(at + engine::Vec2{0.0f, 0.5f}, at + engine::Vec2{0.0f, 2.0f});
-    ASSERT_TRUE(RunUntil([&] { return gm().nTurn == 2; }, 30.0f));
+    // The volley's end, as the launcher reports it (no ball may touch the live one).
+    player().TurnEnded.Raise();
+    EXPECT_EQ(gm().nTurn, 2);
     Frames(1);
-    EXPECT_FALSE(usedObject);
-    ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
+    for (const auto& r : used) EXPECT_FALSE(r);
+    Seconds(0.6f);
     EXPECT_NEAR(live->transform().position().y, liveY - gm().stepX, 1e-5f);
-    // The dead entry was dropped from the list at this turn change; the live one stays.
-    for (const auto& d : gm().destroyerList) EXPECT_TRUE(d);
+    // Both dead entries were dropped at this turn change and the live one still refreshed:
+    // it lists the bricks of its column, across the whole board.
+    ASSERT_EQ(gm().destroyerList.size(), 1u);
+    EXPECT_EQ(gm().destroyerList[0].get(), live);
     EXPECT_TRUE(gm().destroyerToBeDeleted.empty());
+    std::size_t inColumn = 0;
+    for (auto* o : Board()) {
+        if (o->GetComponent<Ferrowind::Glimra::Cell>() != nullptr &&
+            gm().GridColumn(*o) == gm().GridColumn(live->gameObject())) {
+            ++inColumn;
+        }
+    }
+    EXPECT_GT(inColumn, 0u);
+    EXPECT_EQ(live->cells.size(), inColumn);
 }
 
 }  // namespace
