@@ -2,6 +2,7 @@
 // time scale, the click, and what restarting or leaving a match leaves behind.
 #include <functional>
 
+#include "audio/audio_manager.h"
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_players.h"
 #include "engine/prefs/preference_store.h"
@@ -200,6 +201,21 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 GS::start}),
     [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
+
+TEST_F(MatchTest, WithSoundOffCommandsStillRunWithoutTheClick) {
+    Click(ui().buttons.settings);
+    Click(ui().buttons.sound);  // sound effects off
+    ASSERT_FALSE(Ferrowind::Glimra::AudioManager::SoundOn());
+    auto* sfx = SoundManager::instance->sfxMusicSource;
+    const std::uint64_t clicks = sfx->oneShotCount();
+    Click(ui().buttons.settingsBack);
+    EXPECT_FALSE(Shown(ui().settings));
+    PlayUntilArmed();
+    EXPECT_TRUE(Shown(ui().hud));
+    Click(ui().buttons.pause);
+    EXPECT_EQ(world.time().timeScale, 0.0f);
+    EXPECT_EQ(sfx->oneShotCount(), clicks);
+}
 
 TEST_F(MatchTest, RateOpensTheStorePage) {
     Click(ui().buttons.rate);
