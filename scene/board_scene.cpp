@@ -46,6 +46,8 @@ constexpr int kOrderPiece = 2;
 constexpr int kOrderPieceDetail = 3;
 constexpr int kOrderNumber = 5;
 constexpr int kOrderBeam = 20;
+// Above the beams and the pieces, below the launcher and its label.
+constexpr int kOrderFrame = 22;
 constexpr int kOrderBurst = 30;
 
 // The field.
@@ -54,6 +56,11 @@ constexpr Color kFieldGlowTop = Hex(0x3B3FA8, 0.30f);
 constexpr Color kFieldGlowBottom = Hex(0x1C8FB0, 0.12f);
 constexpr Color kCeilingColor = Hex(0x2E3A7E, 0.9f);
 constexpr Color kFloorColor = Hex(0x43D9FF, 0.55f);
+// The bands above the ceiling and below the floor: the camera's clear colour, so the field
+// ends cleanly at its two lines instead of at the backdrop's overhang.
+constexpr Color kFrameColor = Hex(0x0B1230);
+// How far a band reaches out of its wall, past the screen's edge, in world units.
+constexpr float kFrameReach = 2.5f;
 // Dark numbers read on every band of the palette.
 constexpr Color kNumberColor = Hex(0x0F1536);
 
@@ -95,6 +102,24 @@ BoxCollider& MakeWall(World& w, const char* name, std::string_view tag, Vec3 sca
     o.SetLayer(w.Layer(Walls::WALL_LAYER));
     o.transform().SetLocalScale(scale);
     return o.AddComponent<engine::BoxCollider>(Vec2{1.0f, 1.0f});
+}
+
+/// A band beyond a wall, given in world units around the wall's centre; the wall's scale
+/// (its thickness) is taken out, so the band keeps its size however thin the wall is.
+void Band(World& w, BoxCollider& wall, Vec2 offset, Vec2 size) {
+    const Vec3 s = wall.transform().localScale();
+    AddSprite(w, wall.gameObject(), "Band", Shape::Rect, kFrameColor, {size.x / s.x, size.y / s.y},
+              kOrderFrame, {offset.x / s.x, offset.y / s.y, 0.0f});
+}
+
+/// Beyond the ceiling's line and the floor's line (those stay the field's edges). Drawn over
+/// the pieces and beams, so a column's beam stops at the ceiling and the floor.
+void MakeBands(World& w, const engine::Rect& view, BoxCollider& top, BoxCollider& bottom) {
+    const float wide = view.width + 2.0f * kFrameReach;
+    const float ceilingLine = kCeilingThickness * 0.5f;
+    Band(w, top, {0.0f, ceilingLine + kFrameReach * 0.5f}, {wide, kFrameReach});
+    const float floorLine = kFloorThickness * 1.5f;  // the floor's line is 3 walls thick
+    Band(w, bottom, {0.0f, -floorLine - kFrameReach * 0.5f}, {wide, kFrameReach});
 }
 
 GameObject& MakeBackground(World& w) {
@@ -369,6 +394,7 @@ void BuildBoard(World& world, PlayScene& s) {
               {view.width, 1.0f}, kOrderWallLine);
     AddSprite(world, gm.bottomWall->gameObject(), "Line", Shape::Rect, kFloorColor,
               {view.width, 3.0f}, kOrderWallLine);
+    MakeBands(world, view, *gm.topWall, *gm.bottomWall);
     gm.background = &MakeBackground(world);
 }
 

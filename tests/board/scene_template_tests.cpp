@@ -2,6 +2,8 @@
 // controller rely on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "board/particle_script.h"
 #include "tests/board/board_fixture.h"
 
@@ -92,6 +94,57 @@ TEST_F(SceneTemplates, BallBouncesBackFromTheCeiling) {
     const float ceiling = gm().topWall->transform().position().y;
     EXPECT_LT(ball.transform().position().y, ceiling);
     EXPECT_GT(ball.transform().position().y, ceiling - 0.5f);
+}
+
+TEST_F(SceneTemplates, BandsCloseTheFieldAboveTheCeilingAndBelowTheFloorOnly) {
+    struct Box {
+        float left, right, bottom, top;
+        int order;
+    };
+    auto bandOf = [](engine::BoxCollider* wall) {
+        GameObject* o = wall->gameObject().FindChild("Band");
+        EXPECT_NE(o, nullptr) << wall->gameObject().name();
+        if (o == nullptr) return Box{};
+        const auto* sprite = o->GetComponent<engine::SpriteRenderer>();
+        const Vec3 c = o->transform().position();
+        const Vec3 s = o->transform().lossyScale();
+        const float hw = sprite->size.x * s.x * 0.5f;
+        const float hh = sprite->size.y * s.y * 0.5f;
+        return Box{c.x - hw, c.x + hw, c.y - hh, c.y + hh, sprite->sortingOrder};
+    };
+    const engine::Rect view = gm().screenRect;
+    const Box top = bandOf(gm().topWall);
+    const Box bottom = bandOf(gm().bottomWall);
+    for (const Box& b : {top, bottom}) {
+        EXPECT_LE(b.left, view.xMin());
+        EXPECT_GE(b.right, view.xMax());
+    }
+    EXPECT_GE(top.top, view.yMax());
+    EXPECT_LE(bottom.bottom, view.yMin());
+
+    // The ceiling's face and the floor's line stay in sight, with no gap beyond them.
+    const Vec3 ceiling = gm().topWall->transform().position();
+    const float ceilingFace = ceiling.y - 0.5f * gm().topWall->transform().lossyScale().y;
+    EXPECT_GT(top.bottom, ceilingFace);
+    EXPECT_LT(top.bottom, ceilingFace + 0.1f);
+    const float floorY = gm().bottomWall->transform().position().y;
+    EXPECT_LT(bottom.top, floorY);
+    EXPECT_GT(bottom.top, floorY - 0.05f);
+    EXPECT_LT(bottom.top, gm().bottomLimit.y);
+
+    // A new row is wholly in sight; the band covers the beams that reach past the field.
+    Cell& brick = PlaceBrick(3, 0, 1);
+    const Vec3 bc = brick.transform().position();
+    EXPECT_LE(bc.y + 0.5f * brick.transform().lossyScale().y, top.bottom);
+    GameObject& cross = world.Instantiate(gm().row_col_DestoyerTemplate);
+    std::function<void(const GameObject&)> below = [&](const GameObject& o) {
+        if (const auto* r = o.GetComponent<engine::SpriteRenderer>()) {
+            EXPECT_LT(r->sortingOrder, top.order) << o.name();
+        }
+        for (const GameObject* child : o.children()) below(*child);
+    };
+    below(cross);
+    EXPECT_LT(brick.number->sortingOrder, top.order);
 }
 
 }  // namespace
