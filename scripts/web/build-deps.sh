@@ -15,8 +15,8 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 # --- tools: only what is missing --------------------------------------------------------------
-# tcl and gcc generate SQLite's amalgamation; the fonts are preloaded into the page.
-packages=(emscripten chromium cmake make gcc dpkg-dev xz-utils tcl fonts-dejavu-core)
+# tcl and gcc generate SQLite's amalgamation; the fonts (cut down by fonttools) are preloaded.
+packages=(emscripten chromium cmake make gcc dpkg-dev xz-utils tcl fonts-dejavu-core fonttools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
