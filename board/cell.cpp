@@ -23,8 +23,13 @@ engine::Transform* Cell::SpriteTransform() const {
 void Cell::SetCount(int count) {
     if (number == nullptr) return;
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", count);
+    const int digits = std::snprintf(buf, sizeof buf, "%d", count);
     number->text.assign(buf);  // short: stays in the string's own buffer
+    // Late bricks reach three digits: those shrink to the width of two, so they stay
+    // inside the brick (a triangle has little room).
+    if (numberHeight_ <= 0.0f) numberHeight_ = number->height;
+    number->height = digits > 2 ? numberHeight_ * 2.0f / static_cast<float>(digits)
+                                : numberHeight_;
 }
 
 void Cell::Count(int value) {

@@ -56,6 +56,8 @@ class Cell : public engine::Behaviour, public IHitableByBall {
     engine::Transform* SpriteTransform() const;
 
     bool destructionReported_ = false;
+    /// The label's height as the template made it, for two digits or fewer.
+    float numberHeight_ = 0.0f;
 };
 
 }  // namespace Ferrowind::Glimra

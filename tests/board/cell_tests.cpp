@@ -1,7 +1,10 @@
 // Bricks: colour bands, the number label, hits down to zero, the punch.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "engine/render/renderer.h"
 
 #include "tests/board/board_fixture.h"
 
@@ -63,6 +66,35 @@ TEST_F(CellTest, SetCountWritesOnlyTheLabelCountWritesBoth) {
     EXPECT_EQ(cell.number->text, "7");
     EXPECT_EQ(cell.Count(), 7);
     EXPECT_EQ(cell._count, 7);
+}
+
+TEST_F(CellTest, LongNumbersShrinkToStayInsideTheirBrick) {
+    engine::render::Renderer font;  // measures with the game's own font
+    if (!font.Init(nullptr, 64, 64)) GTEST_SKIP() << "no font to measure with";
+    // Widest label a brick holds, in its own units: a square's inner part, and a triangle
+    // at its label's height (the slope comes close above the centroid).
+    struct Case {
+        std::size_t templateIndex;
+        float room;
+    };
+    const Case shapes[] = {{0, 0.8f}, {1, 0.5f}, {2, 0.5f}, {3, 0.5f}, {4, 0.5f}};
+    for (const Case& shape : shapes) {
+        Cell& cell = PlaceBrick(1, -1, 1, shape.templateIndex);
+        const float base = cell.number->height;
+        for (int count : {7, 42, 99, 114, 999, 1234}) {
+            cell.Count(count);
+            const std::string& text = cell.number->text;
+            const float width = font.MeasureTextUI(text, cell.number->height * 100.0f) / 100.0f;
+            EXPECT_LE(width, shape.room) << cell.gameObject().name() << " " << text;
+            if (count < 100) {
+                EXPECT_FLOAT_EQ(cell.number->height, base) << text;
+            }
+        }
+        cell.Count(100);
+        cell.BallHit();  // down to two digits: full size again
+        EXPECT_EQ(cell.number->text, "99");
+        EXPECT_FLOAT_EQ(cell.number->height, base);
+    }
 }
 
 TEST_F(CellTest, HitLowersNumberAndRecolours) {
