@@ -28,8 +28,7 @@ void Cell::SetCount(int count) {
     // Late bricks reach three digits: those shrink to the width of two, so they stay
     // inside the brick (a triangle has little room).
     if (numberHeight_ <= 0.0f) numberHeight_ = number->height;
-    number->height = digits > 2 ? numberHeight_ * 2.0f / static_cast<float>(digits)
-                                : numberHeight_;
+    number->height = digits > 2 ? numberHeight_ * 2.0f / static_cast<float>(digits) : numberHeight_;
 }
 
 void Cell::Count(int value) {

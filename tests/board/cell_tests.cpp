@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
-
 #include "tests/board/board_fixture.h"
 
 namespace boardtest {
