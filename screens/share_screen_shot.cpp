@@ -67,9 +67,9 @@ engine::Routine ShareScreenShot::TakeScrrenShot() {
         isProcessing = false;
         co_return;
     }
-    const std::string path =
-        engine::platform::DataFolder() + FileName(clock ? clock() : LocalNow());
-    if (!engine::platform::WritePNG(path, pixels, width, height)) {
+    const std::string folder = engine::platform::DataFolder();
+    const std::string path = folder + FileName(clock ? clock() : LocalNow());
+    if (folder.empty() || !engine::platform::WritePNG(path, pixels, width, height)) {
         isProcessing = false;
         co_return;
     }

@@ -113,7 +113,9 @@ bool LocalGameServices::Open() {
     if (db_ != nullptr) return true;
     if (openTried_) return false;
     openTried_ = true;
-    const std::string path = engine::platform::DataFolder() + kFileName;
+    const std::string folder = engine::platform::DataFolder();
+    // No data folder: this run keeps its scores in memory.
+    const std::string path = folder.empty() ? std::string(":memory:") : folder + kFileName;
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK ||
         sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {

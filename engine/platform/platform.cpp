@@ -14,7 +14,9 @@ Record& Recorded() {
     return record;
 }
 
-void Install(Hooks hooks) { Installed() = std::move(hooks); }
+void Install(Hooks hooks) {
+    Installed() = std::move(hooks);
+}
 
 void Reset() {
     Installed() = Hooks{};
@@ -43,7 +45,7 @@ void LoadScene(const std::string& name) {
 
 std::string DataFolder() {
     const std::string& d = Installed().dataFolder;
-    if (d.empty()) return "./";
+    if (d.empty()) return d;
     return d.back() == '/' ? d : d + "/";
 }
 
@@ -56,7 +58,8 @@ bool CaptureFrameRGB(std::vector<std::uint8_t>& pixels, int& width, int& height)
     return Installed().captureFrameRGB ? Installed().captureFrameRGB(pixels, width, height) : false;
 }
 
-bool WritePNG(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
+bool WritePNG(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
+              int height) {
     return Installed().writePNG ? Installed().writePNG(path, rgb, width, height) : false;
 }
 

@@ -16,7 +16,8 @@ void KeepScreenAwake(bool awake);
 void Quit();
 /// Replaces the current scene with the named one at the end of the frame.
 void LoadScene(const std::string& name);
-/// The persistent data folder (ends with a path separator).
+/// The persistent data folder (ends with a path separator); "" when the app installed none
+/// (tests, tools), so nothing is written into whatever folder a run happens to start in.
 std::string DataFolder();
 /// Copies text to the clipboard; false if there is none.
 bool SetClipboardText(const std::string& text);

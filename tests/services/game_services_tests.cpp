@@ -101,6 +101,17 @@ TEST_F(GameServicesTest, AnUnusableFolderKeepsTheServicesWorkingForTheRun) {
     EXPECT_EQ(Unlocked().size(), 1u);
 }
 
+TEST_F(GameServicesTest, WithoutADataFolderNothingIsWrittenWhereTheRunStarted) {
+    engine::platform::Reset();  // no folder installed, as in tests and tools
+    const std::filesystem::path stray =
+        std::filesystem::current_path() / LocalGameServices::kFileName;
+    std::filesystem::remove(stray);
+    Restart();
+    googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, 8);
+    EXPECT_EQ(Scores(), std::vector<std::int64_t>{8});
+    EXPECT_FALSE(std::filesystem::exists(stray));
+}
+
 // --- on the play scene ---
 
 class ServicesSceneTest : public atest::SceneTest {
