@@ -2,27 +2,8 @@
 // This test program counts every operator new while a second volley of a big stock runs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "launcher_fixture.h"
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_counter.h"
 
 namespace launchertest {
 namespace {
@@ -42,11 +23,9 @@ TEST_F(VolleyAllocationTest, ASecondVolleyOfTwoHundredBallsAllocatesNothing) {
     };
     volley(-30.0f);  // warms every pool and scratch list up
     player->CreateGreenBall({0.5f, 0.0f, 0.0f});
-    g_allocations = 0;
-    g_counting = true;
+    const long long before = alloccount::Count();
     volley(25.0f);
-    g_counting = false;
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(alloccount::Count() - before, 0);
     EXPECT_EQ(player->balls.size(), static_cast<std::size_t>(kBalls));
 }
 

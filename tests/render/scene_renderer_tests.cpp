@@ -1,31 +1,11 @@
 // The scene renderer against a real offscreen canvas of the game's size: a world drawn
 // through the camera, sorted, glowing, and the user interface on top.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/render_components.h"
 #include "engine/scene_renderer.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "tests/render/render_fixture.h"
-
-// Counts every allocation of the test program; the warm-frame test reads the difference.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_counter.h"  // the warm-frame test counts allocations
 
 namespace engine::render::test {
 namespace {
@@ -345,9 +325,9 @@ TEST_F(SceneRendererTest, WarmFramesAllocateNothing) {
     };
     frame();
     frame();
-    const long long before = g_allocations.load();
+    const long long before = alloccount::Count();
     frame();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(alloccount::Count() - before, 0);
 }
 
 }  // namespace
