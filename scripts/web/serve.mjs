@@ -4,7 +4,7 @@
 import { createServer } from 'node:http';
 import { createReadStream, statSync } from 'node:fs';
 import { networkInterfaces } from 'node:os';
-import { extname, join, resolve, sep } from 'node:path';
+import { extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const types = {
@@ -12,14 +12,13 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
-  '.json': 'application/json',
-  '.png': 'image/png',
-  '.ico': 'image/x-icon',
 };
 
 /** Starts serving `dir`; resolves to { server, url } once it listens. Port 0 picks a free one. */
 export function startServer({ dir, host = '127.0.0.1', port = 8080, page = 'plinkstone.html' }) {
   const root = resolve(dir);
+  const stem = page.replace(/\.html$/, '');
+  const served = new Set(['.html', '.js', '.wasm', '.data'].map((ext) => stem + ext));
   const server = createServer((req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
@@ -33,12 +32,14 @@ export function startServer({ dir, host = '127.0.0.1', port = 8080, page = 'plin
       return;
     }
     if (path === '/') path = '/' + page;
-    // Only files inside the folder: no "..", no absolute escapes, no dot files.
-    const file = resolve(root, '.' + path);
-    if (!file.startsWith(root + sep) || file.split(sep).some((part) => part.startsWith('.'))) {
-      res.writeHead(404).end();
+    // Only the page's own files: the build folder around them stays private, which matters
+    // once the server listens beyond this computer.
+    const name = path.slice(1);
+    if (!served.has(name)) {
+      res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
+    const file = join(root, name);
     let st;
     try {
       st = statSync(file);
