@@ -1,47 +1,38 @@
 #include "scene/preview_rows.h"
 
-#include "board/destroyer.h"
 #include "match/game_manager.h"
+#include "screens/ui_manager.h"
 
 namespace scene {
 
-using Ferrowind::Glimra::Destroyer;
 using Ferrowind::Glimra::GameManager;
 
+namespace {
+
+// A turn change: the slide (0.5 s), the wait before the launcher is armed (0.5 s), and a
+// little to spare.
+constexpr float kTurnChangeSeconds = 1.2f;
+
+}  // namespace
+
 void FillPreviewRows(PlayScene& scene, int turns) {
-    if (scene.world == nullptr || scene.gameManager == nullptr) return;
+    if (scene.world == nullptr || scene.gameManager == nullptr || scene.uiManager == nullptr)
+        return;
     engine::World& world = *scene.world;
     GameManager& gm = *scene.gameManager;
     // Set-up runs on the first frame; a frame of zero length moves nothing.
     if (!gm.started()) world.RunFrame(0.0f);
-    if (gm.setUpFailed || gm.gridContainer == nullptr) return;
+    if (gm.setUpFailed || turns <= 0) return;
 
-    // The start values of a match, without arming the launcher.
-    gm.nTurn = 1;
-    gm.upgradeMaxCellCount = 1;
-    gm.upgradeMinCellCount = 1;
-    gm.addBallProbability = 0.6f;
-    gm.currentMinCellCount = gm.startMinCellCount;
-    gm.currentMaxCellCount = gm.startMinCellCount - 1;
-    gm.destroyerList.clear();
-    gm.destroyerToBeDeleted.clear();
-
-    for (int turn = 1; turn <= turns; ++turn) {
-        gm.nTurn = turn;
-        gm.CreateLine();
-        // The turn's slide, done at once.
-        for (const auto& ref : gm.cells) {
-            if (engine::GameObject* o = ref.get()) {
-                o->transform().SetPosition(o->transform().position() -
-                                           engine::Vec3{0.0f, gm.stepX, 0.0f});
-            }
-        }
-        gm.UpgradeDifficulty();
-        for (const auto& d : gm.destroyerList) {
-            if (Destroyer* live = d.get()) live->AddCells.Raise(live);
-        }
-        // New pieces start (the ball pick-ups draw their pulse phase) before the next row.
-        world.RunFrame(0.0f);
+    // A match as the Play button starts it, then the turn changes it would go through if no
+    // volley broke anything: real rows, slides and difficulty steps, and at the end a match
+    // in progress, the launcher armed, that a player can go on with.
+    scene.uiManager->OnPlayButton();
+    world.RunFor(kTurnChangeSeconds);
+    for (int turn = 2; turn <= turns && !gm.isLost; ++turn) {
+        ++gm.nTurn;
+        gm.NextTurn();
+        world.RunFor(kTurnChangeSeconds);
     }
 }
 
