@@ -148,9 +148,17 @@ void Player::OnDisable() {
 }
 
 void Player::Update() {
-    if (!unsubscribePending_) return;
-    unsubscribePending_ = false;
-    UnsubscribeToInputManager();
+    if (unsubscribePending_) {
+        unsubscribePending_ = false;
+        UnsubscribeToInputManager();
+    }
+    // A finger lifted where it went down ends the swipe without a release event: the aim is
+    // dropped, so its preview must not stay frozen on the board.
+    if (!isFired && spike != nullptr && spike->activeSelf() && world().input().touchCount() == 0) {
+        dots.clear();
+        spike->SetActive(false);
+        for (engine::GameObject* dot : trajectoryDots) dot->SetActive(false);
+    }
 }
 
 void Player::EndFiring(engine::Vec3) {

@@ -185,6 +185,21 @@ TEST_F(PreviewTest, ThePathRunsThroughPickUpsAsTheBallsDo) {
     EXPECT_NEAR(player->dots[1].y, face, 1e-4f);
 }
 
+TEST_F(PreviewTest, LiftingTheFingerWhereItWentDownClearsThePreview) {
+    const Vec2 start = AimPoint(10.0f, 2.0f);
+    Press(start);
+    Drag(AimPoint(20.0f, 3.0f));
+    ASSERT_TRUE(player->spike->activeSelf());
+    ASSERT_FALSE(ActiveDots().empty());
+    Drag(start);
+    Release(start);  // no swipe vector: no shot
+    Frames(1);
+    EXPECT_FALSE(player->isFired);
+    EXPECT_FALSE(player->spike->activeSelf());
+    EXPECT_TRUE(ActiveDots().empty());
+    EXPECT_EQ(ActiveBalls(), 0);
+}
+
 TEST_F(PreviewTest, NothingHitShowsNoDots) {
     ceiling->SetEnabled(false);
     Frames(1);
