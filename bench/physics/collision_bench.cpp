@@ -1,5 +1,21 @@
 // One physics step of N balls in flight on a full board, our world beside the reference
 // library's world on the same bodies. Allocations are counted by replacing operator new.
+//
+// The scene is the game's, on both sides:
+// - the play field as the board scene lays it out (MakeGameBoard): 7 columns across the
+//   5.625-unit view, 9 rows, thin walls; 42 bricks fill the seven upper rows but for one cell
+//   a row on average (a full 7 x 9 field would leave nowhere to fly), squares and triangles
+//   by the game's weights; the launcher's row and the one above it stay free;
+// - balls of the game's radius (0.08 scaled by the launcher's 1.4 x 0.80, so 0.09) at
+//   the game's 15 units/s, spread over the free cells; balls never touch balls;
+// - the game's fixed step, 1/120 s, one Step per iteration;
+// - ours: a world made as the scene glue makes it (0.8-unit broad-phase cells, no anchor);
+// - the reference: Box2D's defaults as a game would use them: continuous collision on (its
+//   time of impact keeps the balls out of the static bricks and walls; the bullet flag only
+//   adds dynamic-versus-dynamic sweeps, which the filter rules out here, so it is left off),
+//   8 velocity and 3 position iterations, sleeping allowed (a ball at 15 units/s never
+//   sleeps), restitution 1 and no friction so the balls keep their speed, no rotation, no
+//   contact listener (ours buffers its events; the reference's bare step is its cheapest).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -49,13 +65,12 @@ using engine::Vec2;
 using engine::physics::testing::BoardLayout;
 
 constexpr float kDt = 1.0f / 120.0f;
-constexpr float kRadius = 0.07f;
+constexpr float kRadius = 0.09f;
 constexpr float kSpeed = 15.0f;
 constexpr int kWarmupSteps = 240;
 
-// 63 bricks over 7 columns with room between them for the balls to fly.
 const BoardLayout& Board() {
-    static const BoardLayout board = engine::physics::testing::MakeBoard(16, 63, 2024);
+    static const BoardLayout board = engine::physics::testing::MakeGameBoard(42, 2024);
     return board;
 }
 
@@ -80,8 +95,16 @@ std::vector<BallStart> BallStarts(int n) {
     return starts;
 }
 
-void Report(benchmark::State& state, long long allocations, int balls) {
+// Balls outside the field after the run: a lost ball flies on in empty space, cheaply, so
+// a side that loses balls would look faster than it is.
+bool Outside(float x, float y) {
+    const BoardLayout& b = Board();
+    return std::fabs(x) > 0.5f * b.width || std::fabs(y) > 0.5f * b.height;
+}
+
+void Report(benchmark::State& state, long long allocations, int balls, int lost) {
     auto steps = static_cast<double>(state.iterations());
+    state.counters["balls_lost"] = lost;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
     state.counters["ns_per_ball_step"] = benchmark::Counter(
         steps * balls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -90,9 +113,10 @@ void Report(benchmark::State& state, long long allocations, int balls) {
 void BM_CollisionStep(benchmark::State& state) {
     using namespace engine::physics;
     const int n = static_cast<int>(state.range(0));
-    CollisionWorld world(BoardLayout::kCell);
+    CollisionWorld world(0.8f);  // as engine/world.cpp makes it
     constexpr int kBallLayer = 1;
     world.SetLayerCollision(kBallLayer, kBallLayer, false);
+    std::vector<BodyId> ids;
     for (const auto* list : {&Board().bricks, &Board().walls})
         for (const auto& pts : *list) world.AddPolygon(world.CreateBody({}), pts, {});
     for (const BallStart& b : BallStarts(n)) {
@@ -104,6 +128,7 @@ void BM_CollisionStep(benchmark::State& state) {
         ShapeDef ball;
         ball.layer = kBallLayer;
         world.AddCircle(id, {}, kRadius, ball);
+        ids.push_back(id);
     }
     for (int i = 0; i < kWarmupSteps; ++i) world.Step(kDt);
 
@@ -112,12 +137,16 @@ void BM_CollisionStep(benchmark::State& state) {
         world.Step(kDt);
         benchmark::DoNotOptimize(world.Events().data());
     }
-    Report(state, g_allocations.load() - before, n);
+    long long allocations = g_allocations.load() - before;
+    int lost = 0;
+    for (BodyId id : ids) lost += Outside(world.GetPosition(id).x, world.GetPosition(id).y);
+    Report(state, allocations, n, lost);
 }
 
 void BM_Box2DWorldStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     b2World world(b2Vec2(0.0f, 0.0f));
+    std::vector<b2Body*> balls;
     world.SetContinuousPhysics(true);
     for (const auto* list : {&Board().bricks, &Board().walls})
         for (const auto& pts : *list) {
@@ -136,7 +165,6 @@ void BM_Box2DWorldStep(benchmark::State& state) {
     for (const BallStart& b : BallStarts(n)) {
         b2BodyDef def;
         def.type = b2_dynamicBody;
-        def.bullet = true;
         def.position = {b.position.x, b.position.y};
         def.linearVelocity = {b.velocity.x, b.velocity.y};
         def.fixedRotation = true;
@@ -151,6 +179,7 @@ void BM_Box2DWorldStep(benchmark::State& state) {
         fd.filter.categoryBits = 0x0002;
         fd.filter.maskBits = 0xFFFF & ~0x0002;  // balls never touch balls
         body->CreateFixture(&fd);
+        balls.push_back(body);
     }
     for (int i = 0; i < kWarmupSteps; ++i) world.Step(kDt, 8, 3);
 
@@ -159,7 +188,10 @@ void BM_Box2DWorldStep(benchmark::State& state) {
         world.Step(kDt, 8, 3);
         benchmark::DoNotOptimize(world.GetContactCount());
     }
-    Report(state, g_allocations.load() - before, n);
+    long long allocations = g_allocations.load() - before;
+    int lost = 0;
+    for (const b2Body* ball : balls) lost += Outside(ball->GetPosition().x, ball->GetPosition().y);
+    Report(state, allocations, n, lost);
 }
 
 BENCHMARK(BM_CollisionStep)->Arg(1)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000);

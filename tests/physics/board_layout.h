@@ -75,4 +75,61 @@ inline BoardLayout MakeBoard(int rows, int brickCount, std::uint32_t seed) {
     return b;
 }
 
+/// The game's own field, in the game's world units: 7 columns across the 5.625-unit wide
+/// view, 9 rows between the ceiling and the floor, centred on the origin, thin walls as the
+/// board scene makes them (sides and ceiling 0.04, floor 0.01, reaching past the field).
+/// Bricks fill `brickCount` cells of the seven upper rows: a brick on the row above the
+/// launcher's is one turn from losing, and the launcher's row itself never holds one.
+inline BoardLayout MakeGameBoard(int brickCount, std::uint32_t seed) {
+    constexpr int kRows = 9;
+    constexpr float kViewWidth = 5.625f, kViewHeight = 10.0f;
+    const float cell = kViewWidth / BoardLayout::kColumns;
+    BoardLayout b;
+    b.width = BoardLayout::kColumns * cell;
+    b.height = kRows * cell;
+    const Vec2 origin{-0.5f * b.width, -0.5f * b.height};  // the field's lower left corner
+    const float side = 0.04f, ceiling = 0.04f, floor = 0.01f;
+    b.walls = {
+        BoxPoints({0.0f, origin.y - floor * 0.5f}, {0.5f * (kViewWidth + 1.0f), floor * 0.5f}),
+        BoxPoints({0.0f, -origin.y + ceiling * 0.5f}, {0.5f * (kViewWidth + 1.0f), ceiling * 0.5f}),
+        BoxPoints({origin.x - side * 0.5f, 0.0f}, {side * 0.5f, 0.5f * (kViewHeight + 1.0f)}),
+        BoxPoints({-origin.x + side * 0.5f, 0.0f}, {side * 0.5f, 0.5f * (kViewHeight + 1.0f)})};
+
+    std::vector<Vec2> cells;
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < BoardLayout::kColumns; ++col)
+            cells.push_back(origin + Vec2{(col + 0.5f) * cell, (row + 0.5f) * cell});
+    std::mt19937 rng(seed);
+    std::vector<Vec2> brickCells(cells.begin() + 2 * BoardLayout::kColumns, cells.end());
+    for (std::size_t i = brickCells.size(); i > 1; --i)
+        std::swap(brickCells[i - 1], brickCells[rng() % i]);
+    brickCount = std::min<int>(brickCount, static_cast<int>(brickCells.size()));
+    b.freeCells.assign(cells.begin(), cells.begin() + 2 * BoardLayout::kColumns);
+    b.freeCells.insert(b.freeCells.end(), brickCells.begin() + brickCount, brickCells.end());
+
+    float s = 0.95f * cell * 0.5f;  // the generator scales a brick to 95 % of its cell
+    for (int i = 0; i < brickCount; ++i) {
+        Vec2 c = brickCells[i];
+        Vec2 bl{c.x - s, c.y - s}, br{c.x + s, c.y - s}, tr{c.x + s, c.y + s}, tl{c.x - s, c.y + s};
+        switch (rng() % 10) {  // the game's weights: squares 0.6, each triangle 0.1
+            case 6:
+                b.bricks.push_back({bl, br, tl});
+                break;
+            case 7:
+                b.bricks.push_back({bl, br, tr});
+                break;
+            case 8:
+                b.bricks.push_back({br, tr, tl});
+                break;
+            case 9:
+                b.bricks.push_back({bl, tr, tl});
+                break;
+            default:
+                b.bricks.push_back({bl, br, tr, tl});
+                break;
+        }
+    }
+    return b;
+}
+
 }  // namespace engine::physics::testing
