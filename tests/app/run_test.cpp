@@ -18,6 +18,8 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/world.h"
+#include "services/gpgs_ids.h"
+#include "services/local_game_services.h"
 
 namespace plinkstone {
 namespace {
@@ -126,6 +128,49 @@ TEST_F(AppRun, AutoplayPrintsOneJsonLineWithItsSeed) {
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;  // exactly one line
     EXPECT_EQ(out.front(), '{');
     EXPECT_NE(out.find("\"seed\":5"), std::string::npos) << out;
+}
+
+/// The whole number after "key": in the autoplay report.
+long long JsonInt(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find("\"" + key + "\":");
+    if (at == std::string::npos) return -1;
+    return std::stoll(json.substr(at + key.size() + 3));
+}
+
+TEST_F(AppRun, ProgressSurvivesARestartOfTheGame) {
+    auto match = [&] {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunGame({"--headless", "--autoplay", "--seed", "3", "--data-dir", dir.string()}),
+                  0);
+        return ::testing::internal::GetCapturedStdout();
+    };
+    const std::string first = match();
+    const long long best = JsonInt(first, "best");
+    const long long coins = JsonInt(first, "coins");
+    ASSERT_GT(best, 1) << first;
+    ASSERT_GT(coins, 0) << first;
+
+    // The same match again, on what the first one saved: the best stays, the stars add up.
+    const std::string second = match();
+    EXPECT_EQ(JsonInt(second, "best"), best) << second;
+    EXPECT_EQ(JsonInt(second, "coins"), 2 * coins) << second;
+
+    auto store = engine::PreferenceStore::Open(Path("prefs.sqlite"));
+    EXPECT_EQ(store->GetInt("BEST_SCORE", 0), best);
+    EXPECT_EQ(store->GetInt("COINS", 0), 2 * coins);
+
+    // Both final scores are on the leaderboard kept beside the preferences.
+    engine::platform::Hooks hooks;
+    hooks.dataFolder = dir.string() + "/";
+    engine::platform::Install(hooks);
+    services::LocalGameServices::Instance().Shutdown();
+    const auto top =
+        services::LocalGameServices::Instance().TopScores(GPGSIds::leaderboard_best_score);
+    services::LocalGameServices::Instance().Shutdown();
+    engine::platform::Reset();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].score, best);
+    EXPECT_EQ(top[1].score, best);
 }
 
 // Where the system offers no display SDL would quietly pick an invisible driver.
