@@ -47,8 +47,11 @@ void UIManager::Start() {
 
 void UIManager::Update() {
     // A video on screen is the platform's own full-screen view: the back key is its, not
-    // the screen beneath (which would resume or decline under the video).
-    if (!world().input().backKeyDown() || services::AdService::Instance().IsShowing()) return;
+    // the screen beneath (which would resume or decline under the video). A card closed by
+    // this very key earlier in the frame has marked it used.
+    if (!world().input().backKeyDown()) return;
+    const services::AdService& ads = services::AdService::Instance();
+    if (ads.IsShowing() || ads.BackKeyUsed(&world(), world().frame())) return;
     if (CloseServicesScreen(world())) return;
     OnBackKey();
 }

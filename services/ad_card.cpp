@@ -53,6 +53,15 @@ void AdCard::Close() {
 
 void AdCard::Update() {
     if (!presenting_) return;
+    if (world().input().backKeyDown()) {
+        // The back key is the card's while it is up: it closes it once the Close (or Skip)
+        // button shows, and never reaches the pause or the continue offer beneath.
+        AdService::Instance().UseBackKey(&world(), world().frame());
+        if (canClose()) {
+            Close();
+            return;
+        }
+    }
     // Real frame time: the interstitial is shown while the game is paused (time scale 0).
     elapsed_ = std::min(length_, elapsed_ + world().time().unscaledDeltaTime);
     Refresh();

@@ -257,12 +257,11 @@ TEST_F(ScreensInGame, TheBackKeyBelongsToAVideoOnScreen) {
     LoseWithBrick();
     Click(ui().buttons.continueVideo);
     ASSERT_TRUE(services::AdService::Instance().IsShowing());
-    BackKey();
-    Seconds(7.0f);  // the whole video
-    EXPECT_FALSE(Shown(ui().gameOver)) << "no decline under the video";
-    CloseAd();
-    EXPECT_FALSE(Shown(ui().continueMenu));
-    EXPECT_FALSE(gm().isLost);
+    BackKey();  // skips the video (its Skip button shows), and only that
+    EXPECT_FALSE(services::AdService::Instance().IsShowing());
+    EXPECT_TRUE(Shown(ui().continueMenu)) << "no decline under the video";
+    EXPECT_FALSE(Shown(ui().gameOver));
+    EXPECT_TRUE(gm().isLost) << "a skipped video grants no continue";
 }
 
 TEST_F(ScreensInGame, TheBackKeyClosesTheGameServicesScreensAndNothingBeneath) {

@@ -313,3 +313,68 @@ TEST_F(AdSceneTest, PausingShowsTheInterstitialCard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The back key on the card: it closes a card that shows its Close (or Skip) button, like that
+// button, and never reaches the screen beneath in the same frame.
+class AdBackKeyTest : public AdSceneTest {
+  protected:
+    void Back() {
+        world.input().QueueBackKey();
+        Frames(1);
+    }
+    void StartMatch() {
+        Click(ui().buttons.play);
+        ASSERT_TRUE(RunUntil([] { return Armed(); }, 3.0f));
+    }
+};
+
+TEST_F(AdBackKeyTest, OnThePauseItClosesTheInterstitialOnlyOnceItMayCloseAndKeepsThePause) {
+    StartMatch();
+    Click(ui().buttons.pause);
+    services::AdCard& card = Card();
+    ASSERT_TRUE(card.IsPresenting());
+    Back();  // too early: the card stays, the pause stays
+    EXPECT_TRUE(card.IsPresenting());
+    EXPECT_TRUE(ui().pause->activeInHierarchy());
+    Seconds(card.interstitialCloseAfter + 0.1f);
+    ASSERT_TRUE(card.closeButton->gameObject().activeSelf());
+    Back();
+    EXPECT_FALSE(card.IsPresenting());
+    ASSERT_EQ(rec.finished.size(), 1u);
+    EXPECT_EQ(rec.finished[0], std::make_pair(std::string("video"), ShowResult::Skipped));
+    EXPECT_TRUE(ui().pause->activeInHierarchy());
+    EXPECT_EQ(ui().lastScreen, ui().pause);
+    EXPECT_EQ(world.time().timeScale, 0.0f);
+    Back();  // the next one is the pause's again
+    EXPECT_FALSE(ui().pause->activeInHierarchy());
+    EXPECT_EQ(world.time().timeScale, 1.0f);
+}
+
+TEST_F(AdBackKeyTest, OnTheContinueOfferItSkipsTheRewardedVideoAndKeepsTheOffer) {
+    StartMatch();
+    engine::GameObject* brick = nullptr;
+    for (const auto& r : scene.gameManager->cells) {
+        if (r && r.get()->CompareTag("Hitable")) brick = r.get();
+    }
+    ASSERT_NE(brick, nullptr);
+    scene.player->Lose.Raise(brick->GetComponentInChildren<engine::Collider>());
+    Frames(1);
+    ASSERT_TRUE(ui().continueMenu->activeInHierarchy());
+    RewardedAdButton* video = ButtonUnder(ui().continueMenu);
+    ASSERT_NE(video, nullptr);
+    Click(video->rewardedBtn);
+    ASSERT_TRUE(Card().IsPresenting());
+    Seconds(1.0f);
+    Back();
+    EXPECT_FALSE(Card().IsPresenting());
+    ASSERT_EQ(rec.finished.size(), 1u);
+    EXPECT_EQ(rec.finished[0], std::make_pair(std::string("rewardedVideo"), ShowResult::Skipped));
+    EXPECT_EQ(continues, 0);
+    EXPECT_TRUE(ui().continueMenu->activeInHierarchy());
+    EXPECT_FALSE(ui().gameOver->activeInHierarchy());
+    EXPECT_EQ(ui().lastScreen, ui().continueMenu);
+}
+
+}  // namespace
