@@ -113,8 +113,9 @@ void BuildAdCard(World& w) {
     GameObject& ball = w.CreateObject("Ball", &video);
     ball.AddComponent<engine::UIImage>(Rect{300, 200, 44, 44}, Shape::Circle, ui::kText);
     card.animated = &ball;
-    ui::MakeText(w, video, "Pitch", Rect{0, 380, 640, 70}, "Bounce. Break. Repeat.",
-                 ui::kFontHeading - 8.0f, ui::kText);
+    // Kept well inside the picture's rounded edges.
+    ui::MakeText(w, video, "Pitch", Rect{40, 380, 560, 70}, "Bounce. Break. Repeat.",
+                 ui::kFontHeading - 20.0f, ui::kText);
     ui::MakeText(w, video, "Maker", Rect{0, 450, 640, 50}, "More games from Ferrowind",
                  ui::kFontBody, ui::kTextDim);
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/renderer.h"
+#include "engine/scene_renderer.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
 #include "match/utils.h"
@@ -375,6 +377,62 @@ TEST_F(AdBackKeyTest, OnTheContinueOfferItSkipsTheRewardedVideoAndKeepsTheOffer)
     EXPECT_TRUE(ui().continueMenu->activeInHierarchy());
     EXPECT_FALSE(ui().gameOver->activeInHierarchy());
     EXPECT_EQ(ui().lastScreen, ui().continueMenu);
+}
+
+}  // namespace
+
+namespace {
+
+// The card's texts measured with the real fonts: none spills out of its box or runs into the
+// picture's rounded edges.
+class AdCardMeasured : public AdSceneTest {
+  protected:
+    void SetUp() override {
+        AdSceneTest::SetUp();
+        if (!renderer_.Init(nullptr, 720, 1280)) GTEST_SKIP() << "no font to measure with";
+        sceneRenderer_.Attach(world);
+    }
+    void TearDown() override {
+        sceneRenderer_.Detach();
+        AdSceneTest::TearDown();
+    }
+
+  private:
+    engine::render::Renderer renderer_;
+    engine::SceneRenderer sceneRenderer_{renderer_};
+};
+
+TEST_F(AdCardMeasured, EveryTextFitsAndThePitchKeepsClearOfThePicturesEdges) {
+    constexpr float kAir = 24.0f;  // the picture's corners are round
+    for (const char* placement :
+         {AdService::kInterstitialPlacement, AdService::kRewardedPlacement}) {
+        AdService::Instance().Show(placement);
+        Frames(1);
+        services::AdCard& card = Card();
+        ASSERT_TRUE(card.IsPresenting());
+        engine::GameObject* video = card.panel->FindChild("Video");
+        ASSERT_NE(video, nullptr);
+        const engine::Rect picture = video->GetComponent<engine::UIElement>()->CanvasRect();
+        std::vector<engine::UIText*> texts;
+        for (engine::GameObject* o : {card.panel, video}) {
+            for (engine::GameObject* child : o->children()) {
+                if (auto* t = child->GetComponent<engine::UIText>()) texts.push_back(t);
+            }
+        }
+        ASSERT_GE(texts.size(), 4u);
+        for (engine::UIText* t : texts) {
+            const engine::Rect r = t->CanvasRect();
+            const float w = t->PreferredWidth();
+            EXPECT_LE(w, r.width) << placement << ": \"" << t->text << "\"";
+            if (t->gameObject().parent() != video) continue;
+            const float c = r.x + r.width * 0.5f;  // the picture's texts are centred
+            EXPECT_GE(c - w * 0.5f, picture.x + kAir) << "\"" << t->text << "\"";
+            EXPECT_LE(c + w * 0.5f, picture.xMax() - kAir) << "\"" << t->text << "\"";
+        }
+        Seconds(card.rewardedSeconds);
+        card.Close();
+        ASSERT_FALSE(card.IsPresenting());
+    }
 }
 
 }  // namespace
