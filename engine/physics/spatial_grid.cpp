@@ -51,19 +51,29 @@ bool SpatialGrid::UpdateInPlace(Entry& e, const Aabb& box, std::uint32_t bits) {
     if (!(box.min.x >= origin_.x && box.min.y >= origin_.y && box.max.x < origin_.x + width &&
           box.max.y < origin_.y + height))
         return false;  // outside the built grid (NaN too)
+    auto same = [](const CellRange& a, const CellRange& b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
     CellRange was = RangeOf(e.box), now = RangeOf(box);
-    if (was.x0 != now.x0 || was.y0 != now.y0 || was.x1 != now.x1 || was.y1 != now.y1) return false;
+    if (!same(was, now)) return false;
     if (static_cast<long long>(now.x1 - now.x0 + 1) * (now.y1 - now.y0 + 1) > kMaxCellsPerItem)
         return false;
-    for (int y = now.y0; y <= now.y1; ++y)
-        for (int x = now.x0; x <= now.x1; ++x) {
-            const std::size_t cell = static_cast<std::size_t>(y) * nx_ + x;
-            for (std::uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i)
-                if (cellItems_[i].item == e.item) {
-                    cellItems_[i].box = box;
-                    cellItems_[i].bits = bits;
-                }
-        }
+    CellRange nearNow = NearRangeOf(box);
+    if (!same(NearRangeOf(e.box), nearNow)) return false;
+    auto mend = [&](const CellRange& r, const std::vector<std::uint32_t>& start,
+                    std::vector<Entry>& items) {
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x) {
+                const std::size_t cell = static_cast<std::size_t>(y) * nx_ + x;
+                for (std::uint32_t i = start[cell]; i < start[cell + 1]; ++i)
+                    if (items[i].item == e.item) {
+                        items[i].box = box;
+                        items[i].bits = bits;
+                    }
+            }
+    };
+    mend(now, cellStart_, cellItems_);
+    mend(nearNow, nearStart_, nearItems_);
     e.box = box;
     e.bits = bits;
     return true;
@@ -104,10 +114,16 @@ SpatialGrid::CellRange SpatialGrid::RangeOf(const Aabb& box) const {
     return r;
 }
 
+SpatialGrid::CellRange SpatialGrid::NearRangeOf(const Aabb& box) const {
+    // A hair wider than the reach, so rounding at a cell's edge never leaves an item out.
+    return RangeOf(box.Expanded(nearReach_ * 1.001f));
+}
+
 void SpatialGrid::Rebuild() const {
     dirty_ = false;
     oversized_.clear();
     cellItems_.clear();
+    nearItems_.clear();
     nx_ = ny_ = 0;
     if (entries_.empty()) return;
 
@@ -130,6 +146,7 @@ void SpatialGrid::Rebuild() const {
     inverseCell_ = 1.0f / cell;
     nx_ = static_cast<int>(count(bounds.max.x - bounds.min.x));
     ny_ = static_cast<int>(count(bounds.max.y - bounds.min.y));
+    nearReach_ = 0.25f * cell;
 
     // Counting sort of (cell, item) pairs into one flat array.
     const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
@@ -156,20 +173,58 @@ void SpatialGrid::Rebuild() const {
             for (int x = r.x0; x <= r.x1; ++x)
                 cellItems_[cursor_[static_cast<std::size_t>(y) * nx_ + x]++] = e;
     }
+
+    nearStart_.assign(cells + 1, 0);
+    for (const Entry& e : entries_) {
+        CellRange r = RangeOf(e.box);
+        if (static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kMaxCellsPerItem)
+            continue;
+        r = NearRangeOf(e.box);
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x)
+                ++nearStart_[static_cast<std::size_t>(y) * nx_ + x + 1];
+    }
+    for (std::size_t i = 0; i < cells; ++i) nearStart_[i + 1] += nearStart_[i];
+    nearItems_.resize(nearStart_[cells]);
+    cursor_.assign(nearStart_.begin(), nearStart_.end() - 1);
+    for (const Entry& e : entries_) {
+        CellRange r = RangeOf(e.box);
+        if (static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kMaxCellsPerItem)
+            continue;
+        r = NearRangeOf(e.box);
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x)
+                nearItems_[cursor_[static_cast<std::size_t>(y) * nx_ + x]++] = e;
+    }
 }
 
 void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out,
                         std::uint32_t mask) const {
     if (dirty_) Rebuild();
-    if (++stamp_ == 0) {  // wrapped: old stamps could collide with the new one
-        std::fill(seen_.begin(), seen_.end(), 0);
-        stamp_ = 1;
-    }
     for (std::uint32_t item : oversized_) {
         const Entry& e = entries_[slotOf_[item] - 1];
         if ((e.bits & mask) && box.Overlaps(e.box)) out.push_back(item);
     }
     if (nx_ == 0) return;
+    // A small box (a ball's step): the grown cell of its centre holds all it can meet.
+    if (box.max.x - box.min.x <= 2.0f * nearReach_ && box.max.y - box.min.y <= 2.0f * nearReach_) {
+        const float cx = (0.5f * (box.min.x + box.max.x) - origin_.x) * inverseCell_;
+        const float cy = (0.5f * (box.min.y + box.max.y) - origin_.y) * inverseCell_;
+        if (cx >= 0.0f && cy >= 0.0f && cx < static_cast<float>(nx_) &&
+            cy < static_cast<float>(ny_)) {
+            const std::size_t cell =
+                static_cast<std::size_t>(static_cast<int>(cy)) * nx_ + static_cast<int>(cx);
+            for (std::uint32_t i = nearStart_[cell], end = nearStart_[cell + 1]; i < end; ++i) {
+                const Entry& e = nearItems_[i];
+                if ((e.bits & mask) && box.Overlaps(e.box)) out.push_back(e.item);
+            }
+            return;
+        }
+    }
+    if (++stamp_ == 0) {  // wrapped: old stamps could collide with the new one
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
     // Cell range, clamped to the grid; a box wholly outside (or NaN) finds no cell.
     float fx0 = (box.min.x - origin_.x) * inverseCell_,
           fx1 = (box.max.x - origin_.x) * inverseCell_;

@@ -39,6 +39,7 @@ class SpatialGrid {
     void Rebuild() const;
     bool UpdateInPlace(Entry& e, const Aabb& box, std::uint32_t bits);
     CellRange RangeOf(const Aabb& box) const;  // clamped to the grid
+    CellRange NearRangeOf(const Aabb& box) const;
 
     float cellSize_;
     Vec2 anchor_;
@@ -51,6 +52,12 @@ class SpatialGrid {
     mutable int nx_ = 0, ny_ = 0;
     mutable std::vector<std::uint32_t> cellStart_;  // nx * ny + 1 offsets into cellItems_
     mutable std::vector<Entry> cellItems_;  // boxes inline: a query tests them without a lookup
+    // Per cell, every item meeting the cell grown by nearReach_ on each side: a query box no
+    // larger than twice the reach (a ball and its step) lies inside its centre's grown cell,
+    // so one list answers it, with no duplicates to weed out.
+    mutable float nearReach_ = 0.0f;
+    mutable std::vector<std::uint32_t> nearStart_;
+    mutable std::vector<Entry> nearItems_;
     mutable std::vector<std::uint32_t> cursor_;
     mutable std::vector<std::uint32_t> oversized_;  // too big to spread over cells: always returned
     mutable std::vector<std::uint32_t> seen_;  // per item: query stamp, dedupes multi-cell items
