@@ -178,7 +178,8 @@ GameObject& BuildHud(World& w, UIManager& m) {
     // start there.
     GameObject& bottom = w.CreateObject("BottomHUD", &s);
     bottom.AddComponent<engine::UIElement>(Rect{0, 1190, 720, 90});
-    ui::MakeText(w, bottom, "Hint", Rect{0, 0, 720, 90}, "Drag to aim, release to fire",
+    // In the strip's upper part: the services' banner may pass along the bottom edge.
+    ui::MakeText(w, bottom, "Hint", Rect{0, 0, 720, 46}, "Drag to aim, release to fire",
                  ui::kFontSmall, ui::kTextDim.WithAlpha(0.7f));
     m.bottomHud = &bottom;
     return s;
@@ -297,8 +298,9 @@ GameObject& BuildShopScreen(World& w, PlayScene& ps, UIManager& m) {
     ui::MakeText(w, s, "Heading", Rect{0, 40, 720, 90}, "Ball Shop", ui::kFontHeading);
     // The shop's content (coins, colours, video for stars) fills this area.
     BuildShop(w, ps, s, Rect{40, 150, 640, 870});
+    // Clear of the services' banner along the bottom edge.
     Button back =
-        ui::MakeButton(w, s, "ShopBackButton", Rect{210, 1140, 300, 100}, "Back", ui::kQuiet);
+        ui::MakeButton(w, s, "ShopBackButton", Rect{210, 1132, 300, 100}, "Back", ui::kQuiet);
     Bind(back.button, &m, &UIManager::OnShopBackButton);
     m.buttons.shopBack = back.button;
     return s;

@@ -71,13 +71,17 @@ void BuildServicesScreen(World& w) {
     screen.panel = &panel;
 
     GameObject& banner = w.CreateObject("Banner", &root);
-    // At the bottom: over the launcher's hint strip in a match, clear of the scores and headings.
-    banner.AddComponent<engine::UIElement>(Rect{90, 1176, 540, 84});
-    ui::MakeImage(w, banner, "Shadow", Rect{0, 6, 540, 84}, Shape::RoundedRect, ui::kShadow);
-    ui::MakeImage(w, banner, "Face", Rect{0, 0, 540, 84}, Shape::RoundedRect, Hex(0x232a6e, 0.97f));
-    ui::MakeImage(w, banner, "Icon", Rect{20, 16, 52, 52}, Shape::Star, ui::kGold);
-    screen.bannerText = &ui::MakeText(w, banner, "Text", Rect{84, 0, 440, 84}, "", ui::kFontSmall,
-                                      ui::kText, Align::Left);
+    // A slim strip at the very bottom, under every screen's buttons and the toast: in a match it
+    // only hides the controls' reminder for a moment, never the scores or a heading.
+    constexpr float kBannerW = 700.0f;
+    constexpr float kBannerH = 40.0f;
+    banner.AddComponent<engine::UIElement>(Rect{10, 1236, kBannerW, kBannerH});
+    ui::MakeImage(w, banner, "Shadow", Rect{0, 4, kBannerW, kBannerH}, Shape::Capsule, ui::kShadow);
+    ui::MakeImage(w, banner, "Face", Rect{0, 0, kBannerW, kBannerH}, Shape::Capsule,
+                  Hex(0x232a6e, 0.97f));
+    ui::MakeImage(w, banner, "Icon", Rect{16, 6, 28, 28}, Shape::Star, ui::kGold);
+    screen.bannerText = &ui::MakeText(w, banner, "Text", Rect{54, 0, kBannerW - 70, kBannerH}, "",
+                                      ui::kFontSmall - 4.0f, ui::kText, Align::Left);
     screen.banner = &banner;
 
     panel.SetActive(false);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/render/renderer.h"
+#include "engine/scene_renderer.h"
 #include "match/game_manager.h"
+#include "screens/toast.h"
 #include "services/google_play_script.h"
 #include "services/gpgs_ids.h"
 #include "services/local_game_services.h"
@@ -223,6 +227,75 @@ TEST_F(ServicesSceneTest, TheAchievementsAndLeaderboardScreensShowWhatIsKept) {
         screen.panel->FindChild("Card")->FindChild("CloseButton")->GetComponent<engine::UIButton>();
     Click(close);
     EXPECT_FALSE(screen.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// The sign-in and achievement banner, measured with the real fonts: it hides no button, score,
+// heading or toast on any screen, and its longest messages fit.
+class ServicesBannerMeasured : public ServicesSceneTest {
+  protected:
+    void SetUp() override {
+        ServicesSceneTest::SetUp();
+        if (!renderer_.Init(nullptr, 720, 1280)) GTEST_SKIP() << "no font to measure with";
+        sceneRenderer_.Attach(world);
+    }
+    void TearDown() override {
+        sceneRenderer_.Detach();
+        ServicesSceneTest::TearDown();
+    }
+    template <class T>
+    static void Collect(engine::GameObject& o, std::vector<T*>& out) {
+        for (const auto& c : o.components()) {
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        for (auto* child : o.children()) Collect(*child, out);
+    }
+
+  private:
+    engine::render::Renderer renderer_;
+    engine::SceneRenderer sceneRenderer_{renderer_};
+};
+
+TEST_F(ServicesBannerMeasured, TheBannerCoversNothingThatMattersAndItsTextsFit) {
+    services::ServicesScreen& screen = Screen();
+    ASSERT_TRUE(screen.banner->activeSelf());
+    const engine::Rect banner = screen.banner->GetComponent<engine::UIElement>()->CanvasRect();
+
+    UIManager& m = ui();
+    for (engine::GameObject* s : {m.titlecard, m.hud, m.pause, m.gameOver, m.continueMenu, m.shop,
+                                  m.settings, m.guide, &Toast::instance->gameObject()}) {
+        const bool was = s->activeSelf();
+        s->SetActive(true);
+        std::vector<engine::UIButton*> buttons;
+        Collect(*s, buttons);
+        for (engine::UIButton* b : buttons) {
+            EXPECT_FALSE(Overlap(b->CanvasRect(), banner))
+                << s->name() << "/" << b->gameObject().name();
+        }
+        std::vector<engine::UIText*> texts;
+        Collect(*s, texts);
+        for (engine::UIText* t : texts) {
+            EXPECT_FALSE(Overlap(t->CanvasRect(), banner))
+                << s->name() << "/" << t->gameObject().name() << " \"" << t->text << "\"";
+        }
+        s->SetActive(was);
+    }
+
+    std::vector<std::string> messages = {"Signed in as Player", "Welcome back, Player"};
+    for (const auto& a : Gs().Achievements()) messages.push_back("Achievement unlocked: " + a.name);
+    for (const std::string& text : messages) {
+        screen.bannerText->text = text;
+        EXPECT_LE(screen.bannerText->PreferredWidth(), screen.bannerText->CanvasRect().width)
+            << text;
+    }
+    EXPECT_GE(screen.bannerText->fontSize, 24.0f) << "still readable";
 }
 
 }  // namespace
