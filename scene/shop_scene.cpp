@@ -136,15 +136,16 @@ ShopParts BuildShop(World& world, PlayScene& s, GameObject& shopScreen, Rect are
         shop.colors.push_back(kBallColors[i]);
     }
 
-    const float videoY = 130 + 2 * kCardH + kGap + 60;
+    // Closer under the colours, so the two captions below keep clear of the toast.
+    const float videoY = 130 + 2 * kCardH + kGap + 36;
     RewardedButtonParts video =
         BuildRewardedAdButton(world, root, Rect{area.width * 0.5f - 260, videoY, 520, 120},
                               RewardedAdButton::ShopReward, s.uiManager, "Free 100 stars");
     parts.videoForStars = video.rewarded;
     parts.videoButton = video.button;
-    ui::MakeText(world, root, "Hint", Rect{0, videoY + 150, area.width, 44},
+    ui::MakeText(world, root, "Hint", Rect{0, videoY + 136, area.width, 40},
                  "Tap a ball to use it.", ui::kFontSmall, ui::kTextDim);
-    ui::MakeText(world, root, "Price", Rect{0, videoY + 194, area.width, 44},
+    ui::MakeText(world, root, "Price", Rect{0, videoY + 176, area.width, 40},
                  "New colours cost 400 stars.", ui::kFontSmall, ui::kTextDim);
     return parts;
 }

@@ -2,8 +2,10 @@
 // choosing an owned colour, the HUD's coins, and what survives a restart.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_players.h"
@@ -200,6 +202,41 @@ TEST(ShopRestartTest, AnUnlockAndTheChoiceSurviveAnUncleanExit) {
     engine::SetPrefs(nullptr);
     services::LocalGameServices::Instance().Shutdown();
     engine::platform::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// What the shop shows above the toast keeps clear of it, so a message never runs into the
+// captions under the video button.
+TEST_F(ShopTest, TheShopsTextsAndButtonsStayClearAboveTheToast) {
+    constexpr float kAir = 24.0f;
+    OpenShop();
+    ASSERT_NE(Toast::instance, nullptr);
+    Toast::instance->ShowMessage("You don't have enought stars!", 3.0f);
+    Seconds(1.0f);  // risen into place
+    const engine::Rect toast = Toast::instance->backgroundTransform->CanvasRect();
+    std::vector<engine::UIElement*> parts;
+    std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
+        for (const auto& c : o.components()) {
+            auto* e = dynamic_cast<engine::UIElement*>(c.get());
+            if (e != nullptr && (dynamic_cast<engine::UIText*>(e) != nullptr ||
+                                 dynamic_cast<engine::UIButton*>(e) != nullptr)) {
+                parts.push_back(e);
+            }
+        }
+        for (auto* child : o.children()) walk(*child);
+    };
+    walk(*ui().shop);
+    int above = 0;
+    for (engine::UIElement* e : parts) {
+        const engine::Rect r = e->CanvasRect();
+        if (r.y >= toast.yMax()) continue;  // the Back button, below the toast
+        ++above;
+        EXPECT_LE(r.yMax() + kAir, toast.y) << e->gameObject().name();
+    }
+    EXPECT_GT(above, 10);
 }
 
 }  // namespace
