@@ -88,10 +88,7 @@ void Player::ChangeballColor() {
             if (i < static_cast<std::size_t>(kHiddenLeadingDots)) {
                 sprite->SetEnabled(false);
             } else {
-                // The line fades out along its length.
-                const float t = static_cast<float>(i - kHiddenLeadingDots) /
-                                static_cast<float>(kDotsDrawn - kHiddenLeadingDots);
-                sprite->color = c.WithAlpha(c.a * std::max(0.25f, 1.0f - 0.7f * t));
+                sprite->color = c;
             }
         }
         dot->SetActive(false);

@@ -182,11 +182,8 @@ TEST_F(VolleyTest, ColourChangeRecoloursTheLauncherAndTheBallsInFlight) {
     for (std::size_t i = 0; i < player->trajectoryDots.size(); ++i) {
         auto* sprite = player->trajectoryDots[i]->GetComponent<engine::SpriteRenderer>();
         EXPECT_EQ(sprite->enabled(), i >= 3) << i;
-        if (i >= 3) {
-            EXPECT_EQ(sprite->color.r, c.r);
-            EXPECT_EQ(sprite->color.g, c.g);
-            EXPECT_EQ(sprite->color.b, c.b);
-        }
+        // Every visible dot wears the ball colour itself, alpha included.
+        if (i >= 3) EXPECT_EQ(sprite->color, c) << i;
     }
     GameManager::colorIndex = old;
 }
