@@ -67,7 +67,6 @@ void Shop::BuyBall(std::int32_t index) {
     engine::PreferenceStore& prefs = engine::Prefs();
     if (!product.isLocked) {
         prefs.SetInt(SavedKeys::SELECTED_INDEX, index);
-        prefs.Flush();
         GameManager::colorIndex = index;
         UIManager::OnChangeBallColor();
         return;

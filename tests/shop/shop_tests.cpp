@@ -204,6 +204,39 @@ TEST(ShopRestartTest, AnUnlockAndTheChoiceSurviveAnUncleanExit) {
     engine::platform::Reset();
 }
 
+// Choosing a colour already owned only writes the choice to the store: it reaches the disk
+// with the store's next flush (here the stars of a finished match), not by itself.
+TEST(ShopRestartTest, AFreeChoiceReachesTheDiskWithTheNextFlush) {
+    atest::TempFolder folder;
+    atest::FreshProcess(folder.path);
+    const std::string store = folder.path + "prefs.db";
+    {
+        auto prefs = engine::PreferenceStore::Open(store);
+        engine::SetPrefs(prefs.get());
+        prefs->SetInt(SavedKeys::BallUnlockedKey(4), 1);
+        prefs->Flush();
+        engine::World world(3);
+        scene::PlayScene s = scene::BuildPlayScene(world);
+        world.RunFrame(1.0f / 60.0f);
+        s.uiManager->DisplayShop(true);
+        world.RunFrame(1.0f / 60.0f);
+        Shop::instance->BuyBall(4);
+        EXPECT_EQ(prefs->GetInt(SavedKeys::SELECTED_INDEX, 0), 4);
+        EXPECT_EQ(GameManager::colorIndex, 4);
+        {
+            auto onDisk = engine::PreferenceStore::Open(store);
+            EXPECT_EQ(onDisk->GetInt(SavedKeys::SELECTED_INDEX, 0), 0);
+        }
+        Utils::AddCoins(10);  // flushes the store
+        engine::SetPrefs(nullptr);
+    }
+    auto prefs = engine::PreferenceStore::Open(store);
+    EXPECT_EQ(prefs->GetInt(SavedKeys::SELECTED_INDEX, 0), 4);
+    EXPECT_EQ(prefs->GetInt(Utils::PLAYER_PREFS_COIN, 0), 10);
+    services::LocalGameServices::Instance().Shutdown();
+    engine::platform::Reset();
+}
+
 }  // namespace
 
 namespace {
