@@ -32,6 +32,11 @@ struct Body {
     // The step reads these instead of `shapes`, whose storage lies elsewhere on the heap.
     std::uint32_t shapeCount = 0;
     std::uint32_t firstShape = 0;
+    // A box of the static grid known to be empty (for the layers in freeMask) while the grid
+    // keeps version freeVersion: a ball whose step stays inside needs no lookup.
+    Aabb freeBox;
+    std::uint32_t freeVersion = 0;
+    std::uint32_t freeMask = 0;
 };
 
 struct Shape {
@@ -367,7 +372,31 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
         s.world.center = c;
         s.box = {{c.x - r, c.y - r}, {c.x + r, c.y + r}};
     };
-    gather(body.velocity * dt);
+    {
+        const Vec2 delta = body.velocity * dt;
+        const Aabb region = Aabb{
+            {std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
+            {std::max(c.x, c.x + delta.x) + r,
+             std::max(c.y, c.y + delta.y) +
+                 r}}.Expanded(margin + kSkin);
+        const Aabb& f = body.freeBox;
+        if (body.freeVersion == staticGrid.Version() && body.freeMask == layers &&
+            region.min.x > f.min.x && region.min.y > f.min.y && region.max.x < f.max.x &&
+            region.max.y < f.max.y) {  // still in open space: same as an empty lookup
+            c += body.velocity * dt;
+            place();
+            return;
+        }
+        candidates.clear();
+        Aabb freeBox;
+        if (staticGrid.QueryFree(region, candidates, layers, freeBox)) {
+            body.freeBox = freeBox;
+            body.freeVersion = staticGrid.Version();
+            body.freeMask = layers;
+        } else {
+            body.freeVersion = 0;
+        }
+    }
     if (candidates.empty()) {  // open space: nothing to sweep, nothing to touch
         c += body.velocity * dt;
         place();
@@ -659,6 +688,7 @@ BodyId CollisionWorld::CreateBody(const BodyDef& def) {
     b.dirty = false;
     b.shapes.clear();
     b.shapeCount = 0;
+    b.freeVersion = 0;
     w.MarkDirty(index);
     w.SyncDynamicList(index);
     return {index, b.generation};

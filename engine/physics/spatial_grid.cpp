@@ -20,12 +20,14 @@ float Limit(float v) {
 SpatialGrid::SpatialGrid(float cellSize) : cellSize_(cellSize > 0.0f ? cellSize : 1.0f) {}
 
 void SpatialGrid::SetCells(float cellSize, Vec2 anchor) {
+    Changed();
     if (cellSize > 0.0f) cellSize_ = cellSize;
     anchor_ = anchor;
     dirty_ = true;
 }
 
 void SpatialGrid::Insert(std::uint32_t item, const Aabb& box, std::uint32_t bits) {
+    Changed();
     if (item >= slotOf_.size()) {
         slotOf_.resize(item + 1, 0);
         seen_.resize(item + 1, 0);
@@ -80,6 +82,7 @@ bool SpatialGrid::UpdateInPlace(Entry& e, const Aabb& box, std::uint32_t bits) {
 }
 
 void SpatialGrid::Remove(std::uint32_t item, const Aabb&) {
+    Changed();
     if (item >= slotOf_.size() || slotOf_[item] == 0) return;
     std::uint32_t at = slotOf_[item] - 1;
     slotOf_[item] = 0;
@@ -92,6 +95,7 @@ void SpatialGrid::Remove(std::uint32_t item, const Aabb&) {
 }
 
 void SpatialGrid::Clear() {
+    Changed();
     for (const Entry& e : entries_) slotOf_[e.item] = 0;
     entries_.clear();
     dirty_ = true;
@@ -198,6 +202,84 @@ void SpatialGrid::Rebuild() const {
     }
 }
 
+void SpatialGrid::Changed() {
+    if (++version_ == 0) version_ = 1;  // 0 stays "never"
+}
+
+bool SpatialGrid::NearCell(const Aabb& box, int& ix, int& iy) const {
+    if (!(box.max.x - box.min.x <= 2.0f * nearReach_ && box.max.y - box.min.y <= 2.0f * nearReach_))
+        return false;
+    const float cx = (0.5f * (box.min.x + box.max.x) - origin_.x) * inverseCell_;
+    const float cy = (0.5f * (box.min.y + box.max.y) - origin_.y) * inverseCell_;
+    if (!(cx >= 0.0f && cy >= 0.0f && cx < static_cast<float>(nx_) && cy < static_cast<float>(ny_)))
+        return false;
+    ix = static_cast<int>(cx);
+    iy = static_cast<int>(cy);
+    return true;
+}
+
+bool SpatialGrid::QueryFree(const Aabb& box, std::vector<std::uint32_t>& out, std::uint32_t mask,
+                            Aabb& freeBox) const {
+    if (dirty_) Rebuild();
+    int ix, iy;
+    if (!oversized_.empty() || nx_ == 0 || !NearCell(box, ix, iy)) {
+        Query(box, out, mask);
+        return false;
+    }
+    // One pass over the cell's list: what meets `box` goes out; meanwhile the grown cell (a
+    // hair inside it: its list holds all that can meet it) loses each item on the side that
+    // costs the least room, keeping `box` inside.
+    const float cell = 1.0f / inverseCell_, reach = nearReach_ * 0.999f;
+    Aabb f{{origin_.x + static_cast<float>(ix) * cell - reach,
+            origin_.y + static_cast<float>(iy) * cell - reach},
+           {origin_.x + static_cast<float>(ix + 1) * cell + reach,
+            origin_.y + static_cast<float>(iy + 1) * cell + reach}};
+    bool free = true;
+    const std::size_t at = static_cast<std::size_t>(iy) * nx_ + ix;
+    for (std::uint32_t i = nearStart_[at], end = nearStart_[at + 1]; i < end; ++i) {
+        const Entry& e = nearItems_[i];
+        if (!(e.bits & mask)) continue;
+        if (box.Overlaps(e.box)) {
+            out.push_back(e.item);
+            free = false;
+            continue;
+        }
+        if (!free || !f.Overlaps(e.box)) continue;
+        const float w = f.max.x - f.min.x, h = f.max.y - f.min.y;
+        float best = 0.0f;
+        int side = -1;
+        auto consider = [&](bool separated, float cost, int which) {
+            if (separated && (side < 0 || cost < best)) {
+                best = cost;
+                side = which;
+            }
+        };
+        consider(e.box.max.x < box.min.x, (e.box.max.x - f.min.x) * h, 0);
+        consider(e.box.min.x > box.max.x, (f.max.x - e.box.min.x) * h, 1);
+        consider(e.box.max.y < box.min.y, (e.box.max.y - f.min.y) * w, 2);
+        consider(e.box.min.y > box.max.y, (f.max.y - e.box.min.y) * w, 3);
+        switch (side) {
+            case 0:
+                f.min.x = e.box.max.x;
+                break;
+            case 1:
+                f.max.x = e.box.min.x;
+                break;
+            case 2:
+                f.min.y = e.box.max.y;
+                break;
+            case 3:
+                f.max.y = e.box.min.y;
+                break;
+            default:
+                free = false;
+                break;  // NaN
+        }
+    }
+    if (free) freeBox = f;
+    return free;
+}
+
 void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out,
                         std::uint32_t mask) const {
     if (dirty_) Rebuild();
@@ -207,19 +289,13 @@ void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out,
     }
     if (nx_ == 0) return;
     // A small box (a ball's step): the grown cell of its centre holds all it can meet.
-    if (box.max.x - box.min.x <= 2.0f * nearReach_ && box.max.y - box.min.y <= 2.0f * nearReach_) {
-        const float cx = (0.5f * (box.min.x + box.max.x) - origin_.x) * inverseCell_;
-        const float cy = (0.5f * (box.min.y + box.max.y) - origin_.y) * inverseCell_;
-        if (cx >= 0.0f && cy >= 0.0f && cx < static_cast<float>(nx_) &&
-            cy < static_cast<float>(ny_)) {
-            const std::size_t cell =
-                static_cast<std::size_t>(static_cast<int>(cy)) * nx_ + static_cast<int>(cx);
-            for (std::uint32_t i = nearStart_[cell], end = nearStart_[cell + 1]; i < end; ++i) {
-                const Entry& e = nearItems_[i];
-                if ((e.bits & mask) && box.Overlaps(e.box)) out.push_back(e.item);
-            }
-            return;
+    if (int ix, iy; NearCell(box, ix, iy)) {
+        const std::size_t cell = static_cast<std::size_t>(iy) * nx_ + ix;
+        for (std::uint32_t i = nearStart_[cell], end = nearStart_[cell + 1]; i < end; ++i) {
+            const Entry& e = nearItems_[i];
+            if ((e.bits & mask) && box.Overlaps(e.box)) out.push_back(e.item);
         }
+        return;
     }
     if (++stamp_ == 0) {  // wrapped: old stamps could collide with the new one
         std::fill(seen_.begin(), seen_.end(), 0);

@@ -26,6 +26,13 @@ class SpatialGrid {
 
     /// Appends every item whose box meets `box` and whose bits meet `mask`, each once.
     void Query(const Aabb& box, std::vector<std::uint32_t>& out, std::uint32_t mask = ~0u) const;
+    /// Query, and when it finds nothing for a small box, also a larger box around it that no
+    /// item meeting `mask` touches (boundary included) while Version() stays the same. A
+    /// ball in open space then skips its lookups until its step leaves that box.
+    bool QueryFree(const Aabb& box, std::vector<std::uint32_t>& out, std::uint32_t mask,
+                   Aabb& freeBox) const;
+    /// Changes with every insert, move, removal or clear; never 0.
+    std::uint32_t Version() const { return version_; }
 
   private:
     struct Entry {
@@ -37,6 +44,8 @@ class SpatialGrid {
         int x0, y0, x1, y1;
     };
     void Rebuild() const;
+    void Changed();
+    bool NearCell(const Aabb& box, int& ix, int& iy) const;  // a small box's cell
     bool UpdateInPlace(Entry& e, const Aabb& box, std::uint32_t bits);
     CellRange RangeOf(const Aabb& box) const;  // clamped to the grid
     CellRange NearRangeOf(const Aabb& box) const;
@@ -62,6 +71,7 @@ class SpatialGrid {
     mutable std::vector<std::uint32_t> oversized_;  // too big to spread over cells: always returned
     mutable std::vector<std::uint32_t> seen_;  // per item: query stamp, dedupes multi-cell items
     mutable std::uint32_t stamp_ = 0;
+    std::uint32_t version_ = 1;
 };
 
 }  // namespace engine::physics
