@@ -37,6 +37,7 @@ struct Body {
     Aabb freeBox;
     std::uint32_t freeVersion = 0;
     std::uint32_t freeMask = 0;
+    bool ball = false;  // one circle on the body's origin: MoveBall's case
 };
 
 struct Shape {
@@ -193,6 +194,7 @@ struct CollisionWorld::Impl {
         owner.shapes.push_back(index);
         owner.shapeCount = static_cast<std::uint32_t>(owner.shapes.size());
         owner.firstShape = owner.shapes[0];
+        owner.ball = IsBall(owner);
         CountDynamicShape(bodyId.index, index, +1);
         UpdateShape(index);
         MarkDirty(bodyId.index);
@@ -208,6 +210,7 @@ struct CollisionWorld::Impl {
         list.erase(std::find(list.begin(), list.end(), index));
         bodies[s.body].shapeCount = static_cast<std::uint32_t>(list.size());
         bodies[s.body].firstShape = list.empty() ? 0 : list[0];
+        bodies[s.body].ball = IsBall(bodies[s.body]);
         freeShapes.push_back(index);
     }
 
@@ -265,6 +268,37 @@ struct CollisionWorld::Impl {
     void SnapShapes(std::uint32_t index);
     void MoveDynamic(std::uint32_t index, float dt);
     void MoveBall(std::uint32_t index, float dt);
+
+    bool IsBall(const Body& b) const {
+        if (b.shapeCount != 1) return false;
+        const Shape& only = shapes[b.firstShape];
+        return only.isCircle && only.localCenter.x == 0.0f && only.localCenter.y == 0.0f;
+    }
+
+    // A ball whose step stays inside its known empty box moves on with nothing to look up:
+    // the same outcome as MoveBall's empty lookup, without the call. False: MoveBall's turn.
+    bool CoastBall(Body& body, float dt) {
+        if (body.freeVersion != staticGrid.Version() || body.gravityScale != 0.0f) return false;
+        Shape& s = shapes[body.firstShape];
+        if (body.freeMask != layerMask[s.layer]) return false;
+        const float r = s.world.radius;
+        Vec2 c = body.position;
+        const Vec2 delta = body.velocity * dt;
+        const Aabb region = Aabb{
+            {std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
+            {std::max(c.x, c.x + delta.x) + r,
+             std::max(c.y, c.y + delta.y) +
+                 r}}.Expanded(margin + kSkin);
+        const Aabb& f = body.freeBox;
+        if (!(region.min.x > f.min.x && region.min.y > f.min.y && region.max.x < f.max.x &&
+              region.max.y < f.max.y))
+            return false;
+        c += body.velocity * dt;
+        body.position = c;
+        s.world.center = c;
+        s.box = {{c.x - r, c.y - r}, {c.x + r, c.y + r}};
+        return true;
+    }
     void SweepCircles(Body& body, float dt);
     void SyncDynamicList(std::uint32_t body);
     void CollideDynamicPairs();
@@ -379,14 +413,7 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
             {std::max(c.x, c.x + delta.x) + r,
              std::max(c.y, c.y + delta.y) +
                  r}}.Expanded(margin + kSkin);
-        const Aabb& f = body.freeBox;
-        if (body.freeVersion == staticGrid.Version() && body.freeMask == layers &&
-            region.min.x > f.min.x && region.min.y > f.min.y && region.max.x < f.max.x &&
-            region.max.y < f.max.y) {  // still in open space: same as an empty lookup
-            c += body.velocity * dt;
-            place();
-            return;
-        }
+        // (CoastBall has already tried this ball's empty box.)
         candidates.clear();
         Aabb freeBox;
         if (staticGrid.QueryFree(region, candidates, layers, freeBox)) {
@@ -688,6 +715,7 @@ BodyId CollisionWorld::CreateBody(const BodyDef& def) {
     b.dirty = false;
     b.shapes.clear();
     b.shapeCount = 0;
+    b.ball = false;
     b.freeVersion = 0;
     w.MarkDirty(index);
     w.SyncDynamicList(index);
@@ -876,13 +904,12 @@ void* CollisionWorld::GetShapeUserData(ShapeId id) const {
 void CollisionWorld::Step(float dt) {
     Impl& w = *impl_;
     for (std::uint32_t i : w.dynamicBodies) {
-        const Body& b = w.bodies[i];
+        Body& b = w.bodies[i];
         if (!b.enabled) continue;
-        const Shape* only = b.shapeCount == 1 ? &w.shapes[b.firstShape] : nullptr;
-        if (only && only->isCircle && only->localCenter.x == 0.0f && only->localCenter.y == 0.0f)
-            w.MoveBall(i, dt);
-        else
+        if (!b.ball)
             w.MoveDynamic(i, dt);
+        else if (!w.CoastBall(b, dt))
+            w.MoveBall(i, dt);
     }
     w.CollideDynamicPairs();
     w.CollideDirtyBodies();
