@@ -11,6 +11,7 @@
 #include "launcher/green_ball.h"
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
+#include "launcher/spike_tint.h"
 #include "match/constants.h"
 #include "match/game_manager.h"
 #include "scene/ball_colors.h"
@@ -137,11 +138,27 @@ void BuildLauncher(engine::World& world, PlayScene& s) {
     shaft.transform().SetLocalPosition({0.0f, 0.38f, 0.0f});
     shaft.AddComponent<engine::SpriteRenderer>(Shape::Capsule, engine::Hex(0xFFFFFF, 0.45f),
                                                engine::Vec2{0.045f, 0.36f}, kOrderLauncher - 2);
+    // An isosceles arrowhead along the aim, made of two right-angled halves meeting on the
+    // aim's line: the triangle shape is a right triangle with its right angle at the lower
+    // left, so one half stands as drawn and the other is that shape turned a quarter.
+    constexpr float kHeadLength = 0.28f;
+    constexpr float kHeadWidth = 0.22f;
+    constexpr float kSeam =
+        0.01f;  // the halves overlap by a couple of pixels: no seam between them
     engine::GameObject& head = world.CreateObject("Head", &spike);
-    head.transform().SetLocalPosition({0.0f, 0.56f, 0.0f});
-    head.transform().SetLocalRotation(-135.0f);  // the triangle's right angle points up
-    auto& outline = head.AddComponent<engine::SpriteRenderer>(
-        Shape::Triangle, c, engine::Vec2{0.2f, 0.2f}, kOrderLauncher - 2);
+    head.transform().SetLocalPosition({0.0f, 0.52f, 0.0f});
+    engine::GameObject& right = world.CreateObject("HeadRight", &head);
+    right.transform().SetLocalPosition({kHeadWidth * 0.25f - kSeam, kHeadLength * 0.5f, 0.0f});
+    auto& outline = right.AddComponent<engine::SpriteRenderer>(
+        Shape::Triangle, c, engine::Vec2{kHeadWidth * 0.5f, kHeadLength}, kOrderLauncher - 2);
+    engine::GameObject& left = world.CreateObject("HeadLeft", &head);
+    left.transform().SetLocalPosition({-kHeadWidth * 0.25f + kSeam, kHeadLength * 0.5f, 0.0f});
+    left.transform().SetLocalRotation(90.0f);
+    auto& mirror = left.AddComponent<engine::SpriteRenderer>(
+        Shape::Triangle, c, engine::Vec2{kHeadLength, kHeadWidth * 0.5f}, kOrderLauncher - 2);
+    auto& tint = head.AddComponent<SpikeTint>();
+    tint.source = &outline;
+    tint.target = &mirror;
 
     engine::GameObject& labelObject = world.CreateObject("RemainingBalls", &launcher);
     labelObject.transform().SetLocalPosition({0.0f, -0.36f, 0.0f});

@@ -1,0 +1,1 @@
+#include "launcher/spike_tint.h"
