@@ -2,6 +2,9 @@
 // and the continue offer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -432,6 +435,41 @@ TEST_F(AdCardMeasured, EveryTextFitsAndThePitchKeepsClearOfThePicturesEdges) {
         Seconds(card.rewardedSeconds);
         card.Close();
         ASSERT_FALSE(card.IsPresenting());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The video buttons' play sign: the triangle shape (right angle at the lower left of its box,
+// turned counter-clockwise on screen by its rotation) must point right, its flat side upright.
+TEST_F(AdSceneTest, TheVideoButtonsPlaySignPointsRight) {
+    for (engine::GameObject* screen : {ui().shop, ui().continueMenu}) {
+        screen->SetActive(true);
+        RewardedAdButton* video = ButtonUnder(screen);
+        ASSERT_NE(video, nullptr) << screen->name();
+        engine::GameObject* content = video->gameObject().FindChild("Content");
+        ASSERT_NE(content, nullptr);
+        engine::GameObject* play = content->FindChild("Play");
+        ASSERT_NE(play, nullptr) << screen->name();
+        auto* image = play->GetComponent<engine::UIImage>();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->shape, engine::render::Shape::Triangle);
+        const engine::Rect r = image->CanvasRect();
+        const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+        const float a = image->rotation * engine::kDegToRad;
+        auto turn = [&](float x, float y) {  // y down: counter-clockwise as seen
+            return engine::Vec2{cx + x * std::cos(a) + y * std::sin(a),
+                                cy - x * std::sin(a) + y * std::cos(a)};
+        };
+        const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+        const engine::Vec2 corner = turn(-hw, hh);  // the right angle: the sign's tip
+        const engine::Vec2 upper = turn(-hw, -hh);
+        const engine::Vec2 lower = turn(hw, hh);
+        EXPECT_GT(corner.x, std::max(upper.x, lower.x) + 0.4f * r.width) << screen->name();
+        EXPECT_NEAR(upper.x, lower.x, 0.5f) << screen->name() << ": the flat side stands upright";
+        EXPECT_NEAR(corner.y, (upper.y + lower.y) * 0.5f, 0.5f) << screen->name();
     }
 }
 
