@@ -150,7 +150,7 @@ void SpatialGrid::Rebuild() const {
     inverseCell_ = 1.0f / cell;
     nx_ = static_cast<int>(count(bounds.max.x - bounds.min.x));
     ny_ = static_cast<int>(count(bounds.max.y - bounds.min.y));
-    nearReach_ = 0.25f * cell;
+    nearReach_ = 0.45f * cell;  // measured best on the game's board (0.25 to 0.7 tried)
 
     // Counting sort of (cell, item) pairs into one flat array.
     const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
