@@ -183,7 +183,9 @@ TEST_F(VolleyTest, ColourChangeRecoloursTheLauncherAndTheBallsInFlight) {
         auto* sprite = player->trajectoryDots[i]->GetComponent<engine::SpriteRenderer>();
         EXPECT_EQ(sprite->enabled(), i >= 3) << i;
         // Every visible dot wears the ball colour itself, alpha included.
-        if (i >= 3) EXPECT_EQ(sprite->color, c) << i;
+        if (i >= 3) {
+            EXPECT_EQ(sprite->color, c) << i;
+        }
     }
     GameManager::colorIndex = old;
 }
