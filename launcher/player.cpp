@@ -150,10 +150,12 @@ void Player::Update() {
         UnsubscribeToInputManager();
     }
     // A finger lifted where it went down ends the swipe without a release event: the aim is
-    // dropped, so its preview must not stay frozen on the board.
-    if (!isFired && spike != nullptr && spike->activeSelf() && world().input().touchCount() == 0) {
+    // dropped, so its preview (or the dots a tap stacked on the launcher) must not stay.
+    const bool previewShown = (spike != nullptr && spike->activeSelf()) ||
+                              (!trajectoryDots.empty() && trajectoryDots.front()->activeSelf());
+    if (!isFired && previewShown && world().input().touchCount() == 0) {
         dots.clear();
-        spike->SetActive(false);
+        if (spike != nullptr) spike->SetActive(false);
         for (engine::GameObject* dot : trajectoryDots) dot->SetActive(false);
     }
 }

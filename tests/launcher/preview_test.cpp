@@ -200,6 +200,16 @@ TEST_F(PreviewTest, LiftingTheFingerWhereItWentDownClearsThePreview) {
     EXPECT_EQ(ActiveBalls(), 0);
 }
 
+TEST_F(PreviewTest, APlainTapLeavesNoDotsStackedOnTheLauncher) {
+    const Vec2 at = AimPoint(10.0f, 2.0f);
+    Press(at);
+    ASSERT_FALSE(ActiveDots().empty());
+    Release(at);
+    Frames(1);
+    EXPECT_TRUE(ActiveDots().empty());
+    EXPECT_FALSE(player->isFired);
+}
+
 TEST_F(PreviewTest, NothingHitShowsNoDots) {
     ceiling->SetEnabled(false);
     Frames(1);
