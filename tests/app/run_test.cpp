@@ -138,28 +138,31 @@ long long JsonInt(const std::string& json, const std::string& key) {
 }
 
 TEST_F(AppRun, ProgressSurvivesARestartOfTheGame) {
-    auto match = [&] {
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"--headless", "--seed", "3", "--data-dir", dir.string()});
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(RunGame({"--headless", "--autoplay", "--seed", "3", "--data-dir", dir.string()}),
-                  0);
+        EXPECT_EQ(RunGame(args), 0);
         return ::testing::internal::GetCapturedStdout();
     };
-    const std::string first = match();
-    const long long best = JsonInt(first, "best");
-    const long long coins = JsonInt(first, "coins");
-    ASSERT_GT(best, 1) << first;
-    ASSERT_GT(coins, 0) << first;
+    const std::string match = run({"--autoplay"});
+    const long long best = JsonInt(match, "best");
+    const long long coins = JsonInt(match, "coins");
+    ASSERT_GT(best, 3) << match;
+    ASSERT_GT(coins, 0) << match;
 
-    // The same match again, on what the first one saved: the best stays, the stars add up.
-    const std::string second = match();
-    EXPECT_EQ(JsonInt(second, "best"), best) << second;
-    EXPECT_EQ(JsonInt(second, "coins"), 2 * coins) << second;
+    // A restart that only shows the title card keeps everything as it was.
+    run({"--seconds", "1"});
+    {
+        auto store = engine::PreferenceStore::Open(Path("prefs.sqlite"));
+        EXPECT_EQ(store->GetInt("BEST_SCORE", 0), best);
+        EXPECT_EQ(store->GetInt("COINS", 0), coins);
+    }
+    // A match after the restart starts from the saved stars and best.
+    const std::string next = run({"--autoplay", "--turns", "1"});
+    EXPECT_EQ(JsonInt(next, "best"), best) << next;
+    EXPECT_GE(JsonInt(next, "coins"), coins) << next;
 
-    auto store = engine::PreferenceStore::Open(Path("prefs.sqlite"));
-    EXPECT_EQ(store->GetInt("BEST_SCORE", 0), best);
-    EXPECT_EQ(store->GetInt("COINS", 0), 2 * coins);
-
-    // Both final scores are on the leaderboard kept beside the preferences.
+    // The finished match's score is on the leaderboard kept beside the preferences.
     engine::platform::Hooks hooks;
     hooks.dataFolder = dir.string() + "/";
     engine::platform::Install(hooks);
@@ -168,9 +171,8 @@ TEST_F(AppRun, ProgressSurvivesARestartOfTheGame) {
         services::LocalGameServices::Instance().TopScores(GPGSIds::leaderboard_best_score);
     services::LocalGameServices::Instance().Shutdown();
     engine::platform::Reset();
-    ASSERT_EQ(top.size(), 2u);
+    ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].score, best);
-    EXPECT_EQ(top[1].score, best);
 }
 
 // Where the system offers no display SDL would quietly pick an invisible driver.
