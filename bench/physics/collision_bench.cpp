@@ -19,45 +19,13 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "engine/physics/collision_world.h"
 #include "tests/physics/board_layout.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The replacements pair malloc with free themselves; GCC cannot see that once inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -132,12 +100,12 @@ void BM_CollisionStep(benchmark::State& state) {
     }
     for (int i = 0; i < kWarmupSteps; ++i) world.Step(kDt);
 
-    long long before = g_allocations.load();
+    long long before = alloccount::Count();
     for (auto _ : state) {
         world.Step(kDt);
         benchmark::DoNotOptimize(world.Events().data());
     }
-    long long allocations = g_allocations.load() - before;
+    long long allocations = alloccount::Count() - before;
     int lost = 0;
     for (BodyId id : ids) lost += Outside(world.GetPosition(id).x, world.GetPosition(id).y);
     Report(state, allocations, n, lost);
@@ -183,12 +151,12 @@ void BM_Box2DWorldStep(benchmark::State& state) {
     }
     for (int i = 0; i < kWarmupSteps; ++i) world.Step(kDt, 8, 3);
 
-    long long before = g_allocations.load();
+    long long before = alloccount::Count();
     for (auto _ : state) {
         world.Step(kDt, 8, 3);
         benchmark::DoNotOptimize(world.GetContactCount());
     }
-    long long allocations = g_allocations.load() - before;
+    long long allocations = alloccount::Count() - before;
     int lost = 0;
     for (const b2Body* ball : balls) lost += Outside(ball->GetPosition().x, ball->GetPosition().y);
     Report(state, allocations, n, lost);

@@ -3,45 +3,13 @@
 // operator new for this test program.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "engine/physics/collision_world.h"
 #include "tests/physics/board_layout.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The replacements pair malloc with free themselves; GCC cannot see that once inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_counter.h"
 
 namespace engine::physics {
 namespace {
@@ -107,9 +75,9 @@ TEST(Allocation, SteadyStepsAllocateNothing) {
         }
     };
     run(1200, 0);  // warm up: every list reaches its working size
-    long long before = g_allocations.load();
+    long long before = alloccount::Count();
     run(1200, 1200);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(alloccount::Count() - before, 0);
     EXPECT_FALSE(world.Events().empty());
 }
 
