@@ -16,6 +16,7 @@
 #include "engine/scene_renderer.h"
 #include "engine/world.h"
 #include "scene/preview_rows.h"
+#include "services/local_game_services.h"
 
 namespace plinkstone {
 namespace {
@@ -300,6 +301,8 @@ void Shell::Release() {
     TearDownScene();
     // After the world: its teardown runs no game code, and nothing writes progress after this.
     FlushPrefs();
+    // The services' file lives in the data folder too: close it before that folder goes.
+    services::LocalGameServices::Instance().Shutdown();
     engine::platform::Install(engine::platform::Hooks{});
     engine::SetPrefs(nullptr);
     prefs_.reset();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,9 @@ int RunGame(std::vector<std::string> args) {
 class AppRun : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id keeps two test runs on one machine out of each other's folders.
         dir = fs::path(::testing::TempDir()) /
-              (std::string("plinkstone_app_") +
+              (std::string("plinkstone_app_") + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
