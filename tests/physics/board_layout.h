@@ -29,6 +29,25 @@ inline std::vector<Vec2> BoxPoints(Vec2 c, Vec2 h) {
 }
 
 /// Bricks fill `brickCount` cells of rows 2 and up; the two bottom rows stay free.
+/// A brick of half size `s` centred on `c`: shape 0 is a box, 1 to 4 a right triangle
+/// missing one corner (counter-clockwise points).
+inline std::vector<Vec2> BrickPoints(Vec2 c, float s, int shape) {
+    const Vec2 bl{c.x - s, c.y - s}, br{c.x + s, c.y - s}, tr{c.x + s, c.y + s},
+        tl{c.x - s, c.y + s};
+    switch (shape) {
+        case 0:
+            return {bl, br, tr, tl};
+        case 1:
+            return {bl, br, tl};
+        case 2:
+            return {bl, br, tr};
+        case 3:
+            return {br, tr, tl};
+        default:
+            return {bl, tr, tl};
+    }
+}
+
 inline BoardLayout MakeBoard(int rows, int brickCount, std::uint32_t seed) {
     BoardLayout b;
     b.height = rows * BoardLayout::kCell;
@@ -53,24 +72,7 @@ inline BoardLayout MakeBoard(int rows, int brickCount, std::uint32_t seed) {
     float s = 0.95f * BoardLayout::kCell * 0.5f;
     for (int i = 0; i < brickCount; ++i) {
         Vec2 c = brickCells[i];
-        Vec2 bl{c.x - s, c.y - s}, br{c.x + s, c.y - s}, tr{c.x + s, c.y + s}, tl{c.x - s, c.y + s};
-        switch (rng() % 5) {  // a box or a right triangle missing one corner
-            case 0:
-                b.bricks.push_back({bl, br, tr, tl});
-                break;
-            case 1:
-                b.bricks.push_back({bl, br, tl});
-                break;
-            case 2:
-                b.bricks.push_back({bl, br, tr});
-                break;
-            case 3:
-                b.bricks.push_back({br, tr, tl});
-                break;
-            default:
-                b.bricks.push_back({bl, tr, tl});
-                break;
-        }
+        b.bricks.push_back(BrickPoints(c, s, static_cast<int>(rng() % 5)));
     }
     return b;
 }
@@ -110,24 +112,9 @@ inline BoardLayout MakeGameBoard(int brickCount, std::uint32_t seed) {
     float s = 0.95f * cell * 0.5f;  // the generator scales a brick to 95 % of its cell
     for (int i = 0; i < brickCount; ++i) {
         Vec2 c = brickCells[i];
-        Vec2 bl{c.x - s, c.y - s}, br{c.x + s, c.y - s}, tr{c.x + s, c.y + s}, tl{c.x - s, c.y + s};
-        switch (rng() % 10) {  // the game's weights: squares 0.6, each triangle 0.1
-            case 6:
-                b.bricks.push_back({bl, br, tl});
-                break;
-            case 7:
-                b.bricks.push_back({bl, br, tr});
-                break;
-            case 8:
-                b.bricks.push_back({br, tr, tl});
-                break;
-            case 9:
-                b.bricks.push_back({bl, tr, tl});
-                break;
-            default:
-                b.bricks.push_back({bl, br, tr, tl});
-                break;
-        }
+        const int draw =
+            static_cast<int>(rng() % 10);  // the game's weights: squares 0.6, each triangle 0.1
+        b.bricks.push_back(BrickPoints(c, s, draw < 6 ? 0 : draw - 5));
     }
     return b;
 }
