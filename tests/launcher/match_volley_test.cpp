@@ -2,10 +2,6 @@
 // and fed the balls won from pick-ups at the next turn.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include "board/add_ball.h"
 #include "engine/platform/platform.h"
 #include "launcher/ball.h"
@@ -16,7 +12,7 @@
 #include "screens/ui_manager.h"
 #include "services/ad_service.h"
 #include "services/local_game_services.h"
-#include "tests/support/play_scene_fixture.h"
+#include "tests/support/services_scene_fixture.h"
 
 namespace launchertest {
 namespace {
@@ -27,43 +23,16 @@ using Ferrowind::Glimra::GameManager;
 using Ferrowind::Glimra::InputManager;
 using Ferrowind::Glimra::Player;
 
-class MatchVolleyTest : public scenetest::PlaySceneTest {
+class MatchVolleyTest : public scenetest::ServicesSceneTest {
   protected:
     void SetUp() override {
-        // The local game services keep their records in the data folder: one per test.
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "plinkstone-launcher-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dataDir = tmpl;
-        engine::platform::Hooks hooks;
-        hooks.dataFolder = dataDir + "/";
-        engine::platform::Install(hooks);
-        services::LocalGameServices::Instance().Shutdown();
-        services::AdService::Instance().ResetForTests();
-        PlaySceneTest::SetUp();
+        ServicesSceneTest::SetUp();
         gm = scene.gameManager;
         player = scene.player;
         ASSERT_NE(gm, nullptr);
         ASSERT_NE(player, nullptr);
         Click(scene.uiManager->buttons.play);
         ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
-    }
-    void TearDown() override {
-        PlaySceneTest::TearDown();
-        services::LocalGameServices::Instance().Shutdown();
-        engine::platform::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-
-    void Click(engine::UIButton* button) {
-        ASSERT_NE(button, nullptr);
-        const engine::Rect r = button->CanvasRect();
-        const Vec2 p{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-        world.input().QueuePress(p);
-        Frames(1);
-        world.input().QueueRelease(p);
-        Frames(1);
     }
     static bool Armed() { return InputManager::OnSwipeEnded.HasHandlers(); }
 
@@ -88,7 +57,6 @@ class MatchVolleyTest : public scenetest::PlaySceneTest {
         gm->cells.emplace_back(&o);
     }
 
-    std::string dataDir;
     GameManager* gm = nullptr;
     Player* player = nullptr;
 };

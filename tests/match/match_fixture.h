@@ -15,50 +15,18 @@
 #include "services/ad_card.h"
 #include "services/ad_service.h"
 #include "services/local_game_services.h"
-#include "tests/support/play_scene_fixture.h"
+#include "tests/support/services_scene_fixture.h"
 
 namespace matchtest {
 
-class MatchTest : public scenetest::PlaySceneTest {
+class MatchTest : public scenetest::ServicesSceneTest {
   public:
-    explicit MatchTest(std::uint64_t seed = 7) : PlaySceneTest(seed) {}
-
-    // Each test gets its own data folder, so the local game services start empty.
-    void SetUp() override {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "plinkstone-match-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dataDir = tmpl;
-        engine::platform::Hooks hooks;
-        hooks.dataFolder = dataDir + "/";
-        engine::platform::Install(hooks);
-        services::LocalGameServices::Instance().Shutdown();
-        services::AdService::Instance().ResetForTests();
-        PlaySceneTest::SetUp();
-    }
-    void TearDown() override {
-        PlaySceneTest::TearDown();
-        services::LocalGameServices::Instance().Shutdown();
-        engine::platform::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
+    explicit MatchTest(std::uint64_t seed = 7) : ServicesSceneTest(seed) {}
 
     Ferrowind::Glimra::GameManager& gm() { return *scene.gameManager; }
     UIManager& ui() { return *scene.uiManager; }
     Ferrowind::Glimra::Player& player() { return *scene.player; }
 
-    /// A tap on the button: press inside it, release there in the next frame.
-    void Click(engine::UIButton* button) {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isActiveAndEnabled()) << button->gameObject().name();
-        const engine::Rect r = button->CanvasRect();
-        const engine::Vec2 p{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-        world.input().QueuePress(p);
-        Frames(1);
-        world.input().QueueRelease(p);
-        Frames(1);
-    }
     void BackKey() {
         world.input().QueueBackKey();
         Frames(1);
@@ -98,7 +66,6 @@ class MatchTest : public scenetest::PlaySceneTest {
     }
 
     /// Board objects that still exist, in list order.
-    std::string dataDir;
 
     std::vector<engine::GameObject*> Board() {
         std::vector<engine::GameObject*> out;

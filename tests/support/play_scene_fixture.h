@@ -1,11 +1,12 @@
 #pragma once
 // The whole play scene, headless and seeded, driven the way a player drives it: presses,
 // drags and releases at world points, and whole frames of game time.
-#include <memory>
-
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/prefs/preference_store.h"
+#include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "scene/play_scene.h"
 
@@ -14,7 +15,7 @@ namespace scenetest {
 constexpr float kFrame = 1.0f / 60.0f;
 
 class PlaySceneTest : public ::testing::Test {
-protected:
+  protected:
     explicit PlaySceneTest(std::uint64_t seed = 7) : world(seed) {}
 
     void SetUp() override {
@@ -41,9 +42,33 @@ protected:
     engine::Vec2 Screen(engine::Vec2 worldPoint) {
         return world.camera().WorldToScreenPoint({worldPoint.x, worldPoint.y, 0});
     }
-    void Press(engine::Vec2 w) { world.input().QueuePress(Screen(w)); Frames(1); }
-    void Drag(engine::Vec2 w) { world.input().QueueMove(Screen(w)); Frames(1); }
-    void Release(engine::Vec2 w) { world.input().QueueRelease(Screen(w)); Frames(1); }
+    void Press(engine::Vec2 w) {
+        world.input().QueuePress(Screen(w));
+        Frames(1);
+    }
+    void Drag(engine::Vec2 w) {
+        world.input().QueueMove(Screen(w));
+        Frames(1);
+    }
+    void Release(engine::Vec2 w) {
+        world.input().QueueRelease(Screen(w));
+        Frames(1);
+    }
+
+  public:  // lambdas and helpers of the tests tap buttons too
+    /// A tap on a button: press inside it, release there in the next frame.
+    void Click(engine::UIButton* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isActiveAndEnabled()) << button->gameObject().name();
+        const engine::Rect r = button->CanvasRect();
+        const engine::Vec2 p{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        world.input().QueuePress(p);
+        Frames(1);
+        world.input().QueueRelease(p);
+        Frames(1);
+    }
+
+  protected:
     /// Press, drag to `to` and release there: one aimed shot.
     void Swipe(engine::Vec2 from, engine::Vec2 to) {
         Press(from);
