@@ -283,19 +283,19 @@ engine::Vec2 AutoplayBot::ChooseAim() const {
     return best;
 }
 
-std::string AutoplayBot::ReportJson(std::uint64_t seed, double simSeconds,
+std::string AutoplayBot::ReportJson(std::uint64_t seed, long long frames, double simSeconds,
                                     double wallSeconds) const {
     const auto* gm = scene_.gameManager;
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"seed\":%llu,\"turns\":%d,\"score\":%d,\"best\":%d,\"balls\":%d,"
                   "\"bricks_destroyed\":%d,\"coins\":%d,\"continues_offered\":%d,\"stalled\":%s,"
-                  "\"sim_seconds\":%.3f,\"wall_seconds\":%.3f}",
+                  "\"frames\":%lld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f}",
                   static_cast<unsigned long long>(seed), volleys_, gm != nullptr ? gm->nTurn : 0,
                   Ferrowind::Glimra::Utils::GetBestScore(), ballsInLastVolley_,
                   gm != nullptr ? gm->bricksDestroyed : 0, Ferrowind::Glimra::Utils::GetCoins(),
-                  gm != nullptr ? gm->continuesOffered : 0, stalled_ ? "true" : "false", simSeconds,
-                  wallSeconds);
+                  gm != nullptr ? gm->continuesOffered : 0, stalled_ ? "true" : "false", frames,
+                  simSeconds, wallSeconds);
     return buf;
 }
 

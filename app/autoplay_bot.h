@@ -34,8 +34,10 @@ class AutoplayBot {
     /// Called before each frame runs: queues this frame's input.
     void BeforeFrame();
     bool Finished() const;
-    /// One JSON line describing the match (no trailing newline).
-    std::string ReportJson(std::uint64_t seed, double simSeconds, double wallSeconds) const;
+    /// One JSON line describing the match (no trailing newline). `frames` is the displayed
+    /// frames the run took: frames / 60 is how long a player would have watched.
+    std::string ReportJson(std::uint64_t seed, long long frames, double simSeconds,
+                           double wallSeconds) const;
 
     /// Volleys fired and accepted so far.
     int volleys() const { return volleys_; }

@@ -9,6 +9,7 @@ namespace plinkstone {
 namespace {
 
 constexpr int kMaxRows = 1000;
+constexpr int kMaxBalls = 10000;
 constexpr int kMaxTurns = 1000000;
 
 bool ParseUnsigned(std::string_view text, std::uint64_t& out) {
@@ -127,6 +128,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--rows") {
             if (!needValue(value)) return missing();
             if (!ParseInt(value, 0, kMaxRows, o.rows)) return bad("a whole number from 0 to 1000");
+        } else if (arg == "--balls") {
+            if (!needValue(value)) return missing();
+            if (!ParseInt(value, 1, kMaxBalls, o.balls))
+                return bad("a whole number from 1 to 10000");
         } else if (arg == "--turns") {
             if (!needValue(value)) return missing();
             if (!ParseInt(value, 1, kMaxTurns, o.turns))
@@ -158,6 +163,7 @@ std::string UsageText() {
            "                       --after seconds (default 1) and exit\n"
            "  --after S            when to take the screenshot\n"
            "  --rows N             fill the board with N turns of rows before play starts\n"
+           "  --balls N            every match starts with a stock of N balls (late-game volleys)\n"
            "  --autoplay           let a simple bot play; prints one JSON line at the end\n"
            "  --turns N            with --autoplay: stop after N turns\n"
            "  --help               show this text\n"

@@ -15,6 +15,7 @@ struct Options {
     std::string screenshot;  // empty: none
     double after = 1.0;      // seconds of play before the screenshot
     int rows = 0;            // turns of preview rows filled before play
+    int balls = 0;           // the stock each match starts with, 0: the usual single ball
     bool autoplay = false;
     int turns = 0;  // autoplay turn limit, 0: until the match is over
     bool help = false;

@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene_renderer.h"
 #include "engine/world.h"
+#include "match/game_manager.h"
 #include "scene/preview_rows.h"
 #include "services/local_game_services.h"
 
@@ -202,6 +203,8 @@ void Shell::BuildScene(std::uint64_t seed) {
     scene::SceneOptions sceneOptions;
     sceneOptions.withAudioDevice = !options_.offscreen();
     scene_ = scene::BuildPlayScene(*world_, sceneOptions);
+    if (options_.balls > 0 && scene_.gameManager != nullptr)
+        scene_.gameManager->startingBalls = options_.balls;
     rowsFilled_ = false;
     if (options_.autoplay) bot_ = std::make_unique<app::AutoplayBot>(scene_, options_.turns);
 }
@@ -222,6 +225,7 @@ bool Shell::Frame() {
     const float dt = window_ != nullptr ? MeasureDelta() : kHeadlessDelta;
     if (bot_) bot_->BeforeFrame();
     world_->RunFrame(dt);
+    ++framesRun_;
     if (window_ != nullptr) renderer_->EndFrame();
     playedSeconds_ += world_->time().unscaledDeltaTime;
 
@@ -265,7 +269,7 @@ int Shell::Shutdown() {
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_)
                     .count();
-            const std::string report = bot_->ReportJson(seed_, playedSeconds_, wall);
+            const std::string report = bot_->ReportJson(seed_, framesRun_, playedSeconds_, wall);
             std::fprintf(stdout, "%s\n", report.c_str());
             std::fflush(stdout);
         }
@@ -323,6 +327,7 @@ void Shell::Release() {
     quit_ = false;
     screenshotTaken_ = false;
     framesDrawn_ = 0;
+    framesRun_ = 0;
     reloads_ = 0;
     playedSeconds_ = 0.0;
     pendingScene_.clear();

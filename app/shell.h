@@ -94,6 +94,7 @@ class Shell {
     bool rowsFilled_ = false;
     bool screenshotTaken_ = false;
     int framesDrawn_ = 0;
+    long long framesRun_ = 0;     // displayed frames, across scene reloads
     double playedSeconds_ = 0.0;  // frame time summed across scene reloads
     int exitStatus_ = 0;
     std::string pendingScene_;

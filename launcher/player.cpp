@@ -50,12 +50,14 @@ engine::Color Player::CurrentColor() const {
 
 // ---------------------------------------------------------------- stock
 
-void Player::SetUpBalls() {
+void Player::SetUpBalls(int count) {
     balls.clear();
+    count = std::max(count, 1);
+    balls.reserve(static_cast<std::size_t>(count));
     ShowLauncher(true);
-    SetNRemainingBalls(1);
+    SetNRemainingBalls(count);
     ChangeballColor();
-    AddBall();
+    for (int i = 0; i < count; ++i) AddBall();
 }
 
 void Player::AddBall() {

@@ -58,7 +58,8 @@ class Player : public engine::Behaviour {
     engine::Event<engine::Collider*> Lose;
 
     // --- operations ---
-    void SetUpBalls();
+    /// A fresh stock of `count` balls (at least one) in the launcher.
+    void SetUpBalls(int count = 1);
     void AddBall();
     void StartTurn();
     void ResetBalls();

@@ -74,6 +74,8 @@ public:
     engine::Vec3 bottomLimit;
     std::int32_t nTurn = 0;
     std::int32_t ballToAddCount = 0;
+    /// The stock a match starts with (more than one only for late-game runs and benchmarks).
+    std::int32_t startingBalls = 1;
     static inline std::int32_t colorIndex = 0;
     engine::Prefab particleTemplate;
     std::vector<engine::Ref<engine::GameObject>> particlesList;

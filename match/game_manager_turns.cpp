@@ -34,7 +34,7 @@ void GameManager::StartGame() {
 
 void GameManager::StartPlayer() {
     player->transform().SetPosition(bottomLimit + engine::Vec3{0.0f, 0.06f, 0.0f});
-    player->SetUpBalls();
+    player->SetUpBalls(startingBalls);
     DisplayPlayer(true);
 }
 

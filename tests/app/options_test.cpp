@@ -52,7 +52,9 @@ TEST(CommandLine, AcceptsEveryFlagInBothSpellings) {
         {{"--after=3", "--screenshot=x.png"}, [](const Options& o) { EXPECT_EQ(o.after, 3.0); }},
         {{"--rows", "0"}, [](const Options& o) { EXPECT_EQ(o.rows, 0); }},
         {{"--rows", "12"}, [](const Options& o) { EXPECT_EQ(o.rows, 12); }},
-        {{"--autoplay"}, [](const Options& o) { EXPECT_TRUE(o.autoplay && o.turns == 0); }},
+        {{"--balls", "500"}, [](const Options& o) { EXPECT_EQ(o.balls, 500); }},
+        {{"--balls=1"}, [](const Options& o) { EXPECT_EQ(o.balls, 1); }},
+        {{"--autoplay"}, [](const Options& o) { EXPECT_TRUE(o.autoplay && o.turns == 0 && o.balls == 0); }},
         {{"--autoplay", "--turns", "30"}, [](const Options& o) { EXPECT_EQ(o.turns, 30); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
@@ -104,6 +106,9 @@ TEST(CommandLine, RejectsBadFlagsAndValuesWithAClearMessage) {
         {{"--screenshot", "a.png", "--after", "-1"}, "0 or more"},
         {{"--rows", "-1"}, "from 0 to 1000"},
         {{"--rows", "1001"}, "from 0 to 1000"},
+        {{"--balls", "0"}, "from 1 to 10000"},
+        {{"--balls", "10001"}, "from 1 to 10000"},
+        {{"--balls"}, "--balls needs a value"},
         {{"--turns", "3"}, "--turns needs --autoplay"},
         {{"--autoplay", "--turns", "0"}, "from 1 to"},
         {{"--headless=yes"}, "takes no value"},
@@ -122,7 +127,7 @@ TEST(CommandLine, RejectsBadFlagsAndValuesWithAClearMessage) {
 TEST(CommandLine, HelpNamesEveryFlag) {
     const std::string help = UsageText();
     for (const char* flag : {"--headless", "--seed", "--data-dir", "--seconds", "--screenshot",
-                             "--after", "--rows", "--autoplay", "--turns", "--help"}) {
+                             "--after", "--rows", "--balls", "--autoplay", "--turns", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }

@@ -120,6 +120,18 @@ TEST_F(AppRun, HelpGoesToStdoutAndSucceeds) {
               std::string::npos);
 }
 
+/// The whole number after "key": in the autoplay report.
+long long JsonInt(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find("\"" + key + "\":");
+    if (at == std::string::npos) return -1;
+    return std::stoll(json.substr(at + key.size() + 3));
+}
+double JsonNumber(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find("\"" + key + "\":");
+    if (at == std::string::npos) return -1.0;
+    return std::stod(json.substr(at + key.size() + 3));
+}
+
 TEST_F(AppRun, AutoplayPrintsOneJsonLineWithItsSeed) {
     ::testing::internal::CaptureStdout();
     const int status =
@@ -132,12 +144,26 @@ TEST_F(AppRun, AutoplayPrintsOneJsonLineWithItsSeed) {
     EXPECT_NE(out.find("\"seed\":5"), std::string::npos) << out;
 }
 
-/// The whole number after "key": in the autoplay report.
-long long JsonInt(const std::string& json, const std::string& key) {
-    const std::size_t at = json.find("\"" + key + "\":");
-    if (at == std::string::npos) return -1;
-    return std::stoll(json.substr(at + key.size() + 3));
+// The late-game scenario: every match starts with the asked stock, and the report says how
+// many displayed frames the run took (headless frames are 1/60 s of play each).
+TEST_F(AppRun, BallsFlagGrantsTheStockAndTheReportCountsFrames) {
+    for (const char* stock : {"1", "150"}) {
+        SCOPED_TRACE(stock);
+        ::testing::internal::CaptureStdout();
+        const int status = RunGame({"--headless", "--autoplay", "--turns", "1", "--seed", "4",
+                                    "--balls", stock});
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(JsonInt(out, "turns"), 1) << out;
+        // The one volley fired the whole stock: pick-ups only count from the next turn.
+        EXPECT_EQ(JsonInt(out, "balls"), std::stoll(stock)) << out;
+        const long long frames = JsonInt(out, "frames");
+        EXPECT_GT(frames, 60) << out;
+        EXPECT_NEAR(static_cast<double>(frames) / 60.0, JsonNumber(out, "sim_seconds"), 0.02)
+            << out;
+    }
 }
+
 
 TEST_F(AppRun, ProgressSurvivesARestartOfTheGame) {
     auto run = [&](std::vector<std::string> args) {

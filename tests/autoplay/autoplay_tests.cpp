@@ -41,7 +41,8 @@ Outcome Play(std::uint64_t seed, int turns) {
         app::AutoplayBot bot(scene, turns);
         constexpr float kFrame = 1.0f / 60.0f;
         const long long maxFrames = static_cast<long long>(3600.0 / kFrame);  // an hour of play
-        for (long long f = 0; f < maxFrames && !bot.Finished(); ++f) {
+        long long f = 0;
+        for (; f < maxFrames && !bot.Finished(); ++f) {
             bot.BeforeFrame();
             world.RunFrame(kFrame);
         }
@@ -51,7 +52,7 @@ Outcome Play(std::uint64_t seed, int turns) {
         out.turn = scene.gameManager->nTurn;
         out.gameOverShown = scene.uiManager->gameOver->activeInHierarchy();
         out.seconds = world.time().unscaledTime;
-        out.report = bot.ReportJson(seed, out.seconds, 0.0);
+        out.report = bot.ReportJson(seed, f, out.seconds, 0.0);
     }
     engine::SetPrefs(nullptr);
     return out;
@@ -79,7 +80,7 @@ TEST(Autoplay, WholeMatchesEndAtGameOverAndRepeatPerSeed) {
         EXPECT_EQ(Field(a.report, "turns"), std::to_string(a.volleys));
         EXPECT_EQ(Field(a.report, "best"), std::to_string(a.turn));  // a fresh device
         for (const char* key :
-             {"seed", "balls", "bricks_destroyed", "coins", "sim_seconds", "wall_seconds"}) {
+             {"seed", "balls", "bricks_destroyed", "coins", "frames", "sim_seconds", "wall_seconds"}) {
             EXPECT_FALSE(Field(a.report, key).empty()) << key;
         }
         const Outcome b = Play(seed, 0);
