@@ -75,16 +75,20 @@ void Shop::BuyBall(std::int32_t index) {
         ShowToast("You don't have enought stars!", 2.0f);
         return;
     }
+    {
+        // The stars, the unlock and the choice reach the disk in one commit: a crash between
+        // them must not leave the stars spent and the colour locked.
+        engine::PreferenceStore::Transaction purchase(prefs);
+        Utils::AddCoins(-cost);
+        prefs.SetInt(SavedKeys::BallUnlockedKey(index), 1);
+        prefs.SetInt(SavedKeys::SELECTED_INDEX, index);
+        purchase.Commit();
+    }
     product.Set(false, colors[static_cast<std::size_t>(index)]);
-    Utils::AddCoins(-cost);
     availableAmount -= cost;
     GameManager::colorIndex = index;
     ShowCount();
     ShowToast("Congrats! Ball is unlocked", 2.0f);
-    prefs.SetInt(SavedKeys::BallUnlockedKey(index), 1);
-    prefs.SetInt(SavedKeys::SELECTED_INDEX, index);
-    // The stars were spent (and flushed) above; the colour they bought must last as well.
-    prefs.Flush();
     UIManager::OnUpdateHudCoins(Utils::GetCoins());
     UIManager::OnChangeBallColor();
 }

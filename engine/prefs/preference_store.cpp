@@ -13,9 +13,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) 
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->path_ = path;
     prefs_file::OpenedFile file = prefs_file::Open(path);
-    for (auto& [key, value] : file.values) store->entries_.emplace(std::move(key), Entry{value, false});
+    for (auto& [key, value] : file.values) store->entries_.emplace(std::move(key), Entry{value, true, false});
     store->db_ = file.db;
     store->upsert_ = file.upsert;
+    store->remove_ = file.remove;
     return store;
 }
 
@@ -25,27 +26,80 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
 
 PreferenceStore::~PreferenceStore() {
     sqlite3_finalize(upsert_);
+    sqlite3_finalize(remove_);
     sqlite3_close(db_);
 }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = entries_.find(key);
-    return it == entries_.end() ? defaultValue : it->second.value;
+    return it == entries_.end() || !it->second.present ? defaultValue : it->second.value;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+    auto it = entries_.find(key);
+    return it != entries_.end() && it->second.present;
 }
 
 void PreferenceStore::SetInt(std::string_view key, int value) {
     auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.present && it->second.value == value) return;
+    RememberForUndo(key);
     if (it == entries_.end()) {
-        entries_.emplace(std::string(key), Entry{value, true});
-    } else if (it->second.value != value) {
-        it->second = Entry{value, true};
+        entries_.emplace(std::string(key), Entry{value, true, true});
+    } else {
+        it->second = Entry{value, true, true};
     }
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+void PreferenceStore::DeleteKey(std::string_view key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || !it->second.present) return;
+    RememberForUndo(key);
+    it->second = Entry{0, false, true};
+}
+
+void PreferenceStore::RememberForUndo(std::string_view key) {
+    if (transactionDepth_ == 0) return;
+    for (const auto& [seen, before] : undo_) {
+        if (seen == key) return;
+    }
+    auto it = entries_.find(key);
+    undo_.emplace_back(std::string(key), it == entries_.end() ? std::nullopt : std::optional<Entry>(it->second));
+}
+
+PreferenceStore::Transaction::Transaction(PreferenceStore& store) : store_(store) { ++store_.transactionDepth_; }
+
+PreferenceStore::Transaction::~Transaction() {
+    if (!done_) store_.EndTransaction(false);
+}
+
+void PreferenceStore::Transaction::Commit() {
+    if (done_) return;
+    done_ = true;
+    store_.EndTransaction(true);
+}
+
+void PreferenceStore::EndTransaction(bool keep) {
+    if (!keep) transactionAbandoned_ = true;
+    if (--transactionDepth_ > 0) return;
+    if (transactionAbandoned_) {
+        // Newest first is not needed: each key was remembered once, before its first write.
+        for (auto& [key, before] : undo_) {
+            if (before) {
+                entries_[key] = *before;
+            } else {
+                entries_.erase(key);
+            }
+        }
+    }
+    undo_.clear();
+    const bool flush = !transactionAbandoned_;
+    transactionAbandoned_ = false;
+    if (flush) Flush();
+}
 
 void PreferenceStore::Flush() {
-    if (!db_) return;
+    if (!db_ || transactionDepth_ > 0) return;
     bool anyDirty = false;
     for (const auto& [key, entry] : entries_) anyDirty = anyDirty || entry.dirty;
     if (!anyDirty) return;
@@ -54,29 +108,42 @@ void PreferenceStore::Flush() {
         ReportFlushFailure("begin");
         return;
     }
-    for (const auto& [key, entry] : entries_) {
-        if (!entry.dirty) continue;
-        sqlite3_reset(upsert_);
-        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert_, 2, entry.value);
-        if (sqlite3_step(upsert_) != SQLITE_DONE) {
-            ReportFlushFailure("write");
-            sqlite3_reset(upsert_);
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return;
-        }
+    if (!WriteDirtyEntries()) {
+        ReportFlushFailure("write");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
     }
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         ReportFlushFailure("commit");
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return;
     }
-    for (auto& [key, entry] : entries_) entry.dirty = false;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.present) {
+            it = entries_.erase(it);
+        } else {
+            it->second.dirty = false;
+            ++it;
+        }
+    }
     flushFailureReported_ = false;
     // In the browser the file is in memory until copied to IndexedDB; a no-op elsewhere.
     platform::WebPersistSync();
+}
+
+bool PreferenceStore::WriteDirtyEntries() {
+    for (const auto& [key, entry] : entries_) {
+        if (!entry.dirty) continue;
+        sqlite3_stmt* stmt = entry.present ? upsert_ : remove_;
+        sqlite3_reset(stmt);
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (entry.present) sqlite3_bind_int(stmt, 2, entry.value);
+        const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (!ok) return false;
+    }
+    return true;
 }
 
 void PreferenceStore::ReportFlushFailure(const char* what) {

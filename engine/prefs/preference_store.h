@@ -2,11 +2,17 @@
 // The device's saved settings and progress: signed 32-bit integers by string key.
 // Reads come from memory; only Flush() touches the disk, so a crash between flushes
 // loses the unflushed writes but never leaves a half-written file.
+//
+// Every file the game keeps goes through this store, so a save that spans several keys
+// (a purchase, a kept match) is written with a Transaction and lands whole or not at all.
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,28 +37,63 @@ public:
     int GetInt(std::string_view key, int defaultValue) const;
     /// Visible to later reads at once; durable only after the next Flush().
     void SetInt(std::string_view key, int value);
+    /// Forgets the key (later reads get their default); durable after the next Flush().
+    void DeleteKey(std::string_view key);
     bool HasKey(std::string_view key) const;
     /// Writes every change so far in one transaction. A failure keeps the changes in memory
-    /// (a later Flush retries) and is reported on stderr once, never thrown.
+    /// (a later Flush retries) and is reported on stderr once, never thrown. Inside an open
+    /// Transaction it waits: the transaction's Commit() flushes.
     void Flush();
     /// False when the store lives in memory only (InMemory(), or the file could not be used).
     bool IsPersistent() const { return db_ != nullptr; }
 
+    /// Writes that must reach the disk together (a purchase: the stars, the unlock and the
+    /// chosen colour). Use on the stack:
+    ///     PreferenceStore::Transaction save(store);
+    ///     store.SetInt(...); store.SetInt(...);   // code that flushes meanwhile only waits
+    ///     save.Commit();                          // one commit for all of it
+    /// Dropped without Commit(), it undoes its writes in memory too, so what the game shows
+    /// never differs from what a restart would read. One begun while another is open joins
+    /// it: only the outermost commits, and a joined one dropped uncommitted undoes them all.
+    class Transaction {
+    public:
+        explicit Transaction(PreferenceStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        /// Keeps the writes and, for the outermost transaction, flushes them in one commit.
+        void Commit();
+
+    private:
+        PreferenceStore& store_;
+        bool done_ = false;
+    };
+
 private:
     struct Entry {
         int value = 0;
+        bool present = true;  // false: deleted, the row goes at the next flush
         bool dirty = false;
     };
 
     PreferenceStore() = default;
     void ReportFlushFailure(const char* what);
+    /// Before a write inside a transaction: remembers what the key held the first time.
+    void RememberForUndo(std::string_view key);
+    void EndTransaction(bool keep);
+    bool WriteDirtyEntries();
 
     // std::less<> lets find() take a string_view without building a std::string.
     std::map<std::string, Entry, std::less<>> entries_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
     std::string path_;
     bool flushFailureReported_ = false;
+
+    int transactionDepth_ = 0;
+    bool transactionAbandoned_ = false;
+    std::vector<std::pair<std::string, std::optional<Entry>>> undo_;  // key, entry before (none: absent)
 };
 
 /// The process-wide store the game reads and writes through (set by the app at start; tests

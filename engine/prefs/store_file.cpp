@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)";
+constexpr const char* kRemove = "DELETE FROM prefs WHERE key = ?1";
 
 // Damaged: the file's contents cannot be trusted, so it is moved aside and replaced.
 // Unusable: the file may be fine but we cannot write it (locked, read-only, no folder).
@@ -142,9 +143,15 @@ Attempt CheckedOpen(sqlite3* db) {
     if (rc != SQLITE_OK) return unusable(sqlite3_errmsg(db));
 
     sqlite3_stmt* upsert = nullptr;
-    if (sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr) != SQLITE_OK) return unusable(sqlite3_errmsg(db));
+    sqlite3_stmt* remove = nullptr;
+    if (sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, kRemove, -1, &remove, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(upsert);
+        return unusable(sqlite3_errmsg(db));
+    }
     attempt.file.db = db;
     attempt.file.upsert = upsert;
+    attempt.file.remove = remove;
     attempt.file.values = std::move(values);
     return attempt;
 }

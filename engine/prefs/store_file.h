@@ -12,6 +12,7 @@ namespace engine::prefs_file {
 struct OpenedFile {
     sqlite3* db = nullptr;            // null: the file cannot be used, keep values in memory
     sqlite3_stmt* upsert = nullptr;   // ?1 = key, ?2 = value; set whenever db is
+    sqlite3_stmt* remove = nullptr;   // ?1 = key; set whenever db is
     std::vector<std::pair<std::string, int>> values;  // what the file held (may be set when db is null)
 };
 

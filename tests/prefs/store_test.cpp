@@ -128,6 +128,103 @@ TEST_F(StoreTest, FailedFlushIsReportedOnceAndRetriedLater) {
     EXPECT_EQ(PreferenceStore::Open(path())->GetInt("kept", 0), 2);
 }
 
+TEST_F(StoreTest, DeletedKeysReadTheirDefaultAndStayGoneAfterReopening) {
+    {
+        auto store = PreferenceStore::Open(path());
+        store->SetInt("kept", 1);
+        store->SetInt("gone", 2);
+        store->Flush();
+        store->DeleteKey("gone");
+        store->DeleteKey("never-there");
+        EXPECT_FALSE(store->HasKey("gone"));
+        EXPECT_EQ(store->GetInt("gone", -1), -1);
+        EXPECT_EQ(PreferenceStore::Open(path())->GetInt("gone", -1), 2) << "durable only after a flush";
+        store->Flush();
+        store->SetInt("back", 3);
+        store->DeleteKey("back");  // set and deleted between flushes: never reaches the disk
+        store->Flush();
+    }
+    auto reopened = PreferenceStore::Open(path());
+    EXPECT_EQ(reopened->GetInt("kept", 0), 1);
+    EXPECT_FALSE(reopened->HasKey("gone"));
+    EXPECT_FALSE(reopened->HasKey("back"));
+}
+
+TEST_F(StoreTest, ATransactionReachesTheDiskWholeAtItsCommit) {
+    auto store = PreferenceStore::Open(path());
+    store->SetInt("stars", 500);
+    store->SetInt("old", 1);
+    store->Flush();
+    {
+        PreferenceStore::Transaction purchase(*store);
+        store->SetInt("stars", 100);
+        store->Flush();  // as the stars' own code does: waits for the commit
+        store->SetInt("unlocked", 1);
+        store->DeleteKey("old");
+        EXPECT_EQ(store->GetInt("stars", 0), 100) << "writes are visible at once";
+        auto onDisk = PreferenceStore::Open(path());
+        EXPECT_EQ(onDisk->GetInt("stars", 0), 500);
+        EXPECT_FALSE(onDisk->HasKey("unlocked"));
+        purchase.Commit();
+    }
+    auto onDisk = PreferenceStore::Open(path());
+    EXPECT_EQ(onDisk->GetInt("stars", 0), 100);
+    EXPECT_EQ(onDisk->GetInt("unlocked", 0), 1);
+    EXPECT_FALSE(onDisk->HasKey("old"));
+}
+
+TEST_F(StoreTest, ATransactionDroppedUncommittedUndoesItsWrites) {
+    auto store = PreferenceStore::Open(path());
+    store->SetInt("stars", 500);
+    store->SetInt("old", 1);
+    store->Flush();
+    store->SetInt("pending", 7);  // before the transaction: not the transaction's to undo
+    {
+        PreferenceStore::Transaction purchase(*store);
+        store->SetInt("stars", 100);
+        store->SetInt("stars", 50);
+        store->SetInt("new", 1);
+        store->DeleteKey("old");
+        store->SetInt("pending", 8);
+    }
+    EXPECT_EQ(store->GetInt("stars", 0), 500);
+    EXPECT_FALSE(store->HasKey("new"));
+    EXPECT_EQ(store->GetInt("old", 0), 1);
+    EXPECT_EQ(store->GetInt("pending", 0), 7);
+    store->Flush();
+    auto onDisk = PreferenceStore::Open(path());
+    EXPECT_EQ(onDisk->GetInt("stars", 0), 500);
+    EXPECT_FALSE(onDisk->HasKey("new"));
+    EXPECT_EQ(onDisk->GetInt("pending", 0), 7);
+}
+
+TEST_F(StoreTest, ANestedTransactionJoinsTheOuterOne) {
+    auto store = PreferenceStore::Open(path());
+    {
+        PreferenceStore::Transaction outer(*store);
+        {
+            PreferenceStore::Transaction inner(*store);
+            store->SetInt("a", 1);
+            inner.Commit();
+        }
+        EXPECT_FALSE(PreferenceStore::Open(path())->HasKey("a")) << "the inner commit waits for the outer";
+        store->SetInt("b", 2);
+        outer.Commit();
+    }
+    EXPECT_EQ(PreferenceStore::Open(path())->GetInt("a", 0), 1);
+    EXPECT_EQ(PreferenceStore::Open(path())->GetInt("b", 0), 2);
+
+    {
+        PreferenceStore::Transaction outer(*store);
+        store->SetInt("a", 10);
+        { PreferenceStore::Transaction inner(*store); store->SetInt("c", 3); }  // dropped
+        outer.Commit();
+    }
+    EXPECT_EQ(store->GetInt("a", 0), 1) << "a joined transaction dropped undoes the whole one";
+    EXPECT_FALSE(store->HasKey("c"));
+    EXPECT_EQ(PreferenceStore::Open(path())->GetInt("a", 0), 1);
+}
+
 TEST(CurrentPrefsTest, SetPrefsSwitchesTheStoreAndNullFallsBackToMemory) {
     auto mine = PreferenceStore::InMemory();
     engine::SetPrefs(mine.get());

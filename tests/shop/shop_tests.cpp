@@ -1,6 +1,8 @@
 // The ball shop on the play scene: the first visit, buying with enough and too few stars,
 // choosing an owned colour, the HUD's coins, and what survives a restart.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "screens/shop.h"
 #include "screens/toast.h"
 #include "tests/services/scene_fixture.h"
+#include "tests/support/faulty_vfs.h"
 
 namespace {
 
@@ -202,6 +205,49 @@ TEST(ShopRestartTest, AnUnlockAndTheChoiceSurviveAnUncleanExit) {
     engine::SetPrefs(nullptr);
     services::LocalGameServices::Instance().Shutdown();
     engine::platform::Reset();
+}
+
+// A purchase is one commit: killed at any file change on its way to the disk, the game
+// restarts either before it (stars kept, colour locked) or after it (stars spent, colour
+// owned and chosen), never in between.
+TEST(ShopRestartTest, APurchaseKilledAtAnyFileChangeIsWholeOrAbsent) {
+    int finished = 0;
+    for (int kill = 1; kill <= 60 && finished == 0; ++kill) {
+        SCOPED_TRACE("killed before file change " + std::to_string(kill));
+        atest::TempFolder folder;
+        const std::string store = folder.path + "prefs.db";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            atest::FreshProcess(folder.path);
+            faultvfs::Install();
+            auto prefs = engine::PreferenceStore::Open(store);
+            engine::SetPrefs(prefs.get());
+            engine::World world(3);
+            scene::PlayScene s = scene::BuildPlayScene(world);
+            world.RunFrame(1.0f / 60.0f);
+            Utils::AddCoins(500);
+            s.uiManager->DisplayShop(true);
+            world.RunFrame(1.0f / 60.0f);
+            faultvfs::plan().changes = 0;
+            faultvfs::plan().exitBeforeChange = kill;
+            Shop::instance->BuyBall(6);
+            _exit(3);  // the purchase ran to its end before the kill
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3) finished = kill;
+
+        auto prefs = engine::PreferenceStore::Open(store);
+        const int coins = prefs->GetInt(Utils::PLAYER_PREFS_COIN, 0);
+        const bool owned = prefs->GetInt(SavedKeys::BallUnlockedKey(6), 0) == 1;
+        const int chosen = prefs->GetInt(SavedKeys::SELECTED_INDEX, 0);
+        const bool before = coins == 500 && !owned && chosen == 0;
+        const bool after = coins == 100 && owned && chosen == 6;
+        EXPECT_TRUE(before || after) << "stars " << coins << ", owned " << owned << ", chosen " << chosen;
+    }
+    EXPECT_GT(finished, 1) << "the purchase never reached the disk, or was never interrupted";
 }
 
 // Choosing a colour already owned only writes the choice to the store: it reaches the disk
