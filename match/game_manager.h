@@ -88,6 +88,10 @@ public:
     std::vector<engine::Ref<Destroyer>> destroyerToBeDeleted;
     bool isLost = false;
     std::vector<engine::Ref<engine::GameObject>> TwoLineCellsList;
+    /// A continue offer stands and can still be taken: from the moment it is shown until it
+    /// is taken, declined or its match is torn down. Paying, the shop and a watched video
+    /// act only while it holds.
+    bool offerOpen = false;
 
     /// Set when set-up stopped on a bad scene value; the message says which.
     bool setUpFailed = false;
@@ -168,6 +172,9 @@ public:
     void DisplayPlayer(bool isShown);
     /// Destroys the board and the balls of a match that is abandoned.
     void TearDownMatch();
+    /// Destroys every board object, used line destroyers included (a destroyer a ball went
+    /// through has left `cells` but is still on the board until its turn ends).
+    void DestroyBoard();
 
     /// Takes an object out of `cells` (no-op when absent).
     void RemoveFromCells(const engine::GameObject& o);

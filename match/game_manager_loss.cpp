@@ -32,6 +32,7 @@ engine::Routine GameManager::GameOverRoutine() {
     if (continueCount <= 2) {
         ++continueCount;
         ++continuesOffered;
+        offerOpen = true;
         uiManager->DisplayContinue(true);
         co_return;
     }
@@ -45,10 +46,7 @@ engine::Routine GameManager::GameOverRoutine() {
 }
 
 void GameManager::GameOver() {
-    for (std::size_t i = cells.size(); i-- > 0;) {
-        if (engine::GameObject* o = cells[i].get()) world().Destroy(*o);
-        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    DestroyBoard();
     player->ResetBalls();
     DisplayPlayer(false);
     Utils::SetBestScore(nTurn);
@@ -61,6 +59,13 @@ void GameManager::GameOver() {
 }
 
 void GameManager::OnClickContinue() {
+    // A video finishing after the offer was declined: the match is over all the same, and
+    // the back key still belongs to the offer on screen until the game-over screen comes.
+    if (!offerOpen) {
+        if (uiManager->continueMenu->activeSelf()) uiManager->lastScreen = uiManager->continueMenu;
+        return;
+    }
+    offerOpen = false;
     uiManager->continueMenu->SetActive(false);
     RemoveTwoLinesCells();
     canCollide = true;
@@ -70,7 +75,8 @@ void GameManager::OnClickContinue() {
 void GameManager::OnNoConitnue() {
     // Only a pending offer can be declined: a second time-up or back press in the half
     // second before the game-over screen must not end the match twice.
-    if (!isLost || continueCount > 3) return;
+    if (!offerOpen) return;
+    offerOpen = false;
     continueCount = 4;
     StartRoutine(GameOverRoutine());
 }
@@ -102,6 +108,8 @@ void GameManager::RemoveTwoLinesCells() {
 }
 
 void GameManager::ContinueWithStars() {
+    // Tapped in the half second between a decline (or the time-up) and the game-over screen.
+    if (!offerOpen) return;
     if (Utils::GetCoins() < 100) {
         uiManager->ShopButtonClicked.Raise();
         uiManager->continueMenu->SetActive(false);

@@ -1,5 +1,6 @@
 // The menu commands: each answers one screen-manager event. Every command clicks first.
 #include "audio/sound_manager.h"
+#include "board/destroyer.h"
 #include "engine/platform/platform.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
@@ -121,13 +122,25 @@ void GameManager::DisplayPlayer(bool isShown) {
 
 void GameManager::TearDownMatch() {
     ++matchGeneration;  // a turn change or game over still waiting belongs to this match
+    offerOpen = false;
+    DestroyBoard();
+    ballToAddCount = 0;
+    player->ResetBalls();
+    DisplayPlayer(false);
+}
+
+void GameManager::DestroyBoard() {
     for (std::size_t i = cells.size(); i-- > 0;) {
         if (engine::GameObject* o = cells[i].get()) world().Destroy(*o);
         cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    ballToAddCount = 0;
-    player->ResetBalls();
-    DisplayPlayer(false);
+    for (const auto* list : {&destroyerList, &destroyerToBeDeleted}) {
+        for (const auto& ref : *list) {
+            if (Destroyer* d = ref.get()) world().Destroy(d->gameObject());
+        }
+    }
+    destroyerList.clear();
+    destroyerToBeDeleted.clear();
 }
 
 void GameManager::RemoveFromCells(const engine::GameObject& o) {

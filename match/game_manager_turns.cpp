@@ -22,6 +22,7 @@ void GameManager::StartGame() {
     uiManager->DisplayHUD(true);
     canCollide = true;
     continueCount = 0;
+    offerOpen = false;
     nTurn = 1;
     currentMinCellCount = startMinCellCount;
     destroyerList.clear();

@@ -13,7 +13,6 @@
 #include "screens/toast.h"
 #include "screens/toast_animator.h"
 #include "screens/ui_manager.h"
-#include "services/ad_service.h"
 
 namespace scene {
 
@@ -277,14 +276,8 @@ GameObject& BuildContinue(World& w, UIManager& m) {
     countdown.timer = &number;
     // Without a listener the offer would wait forever: running out declines it.
     countdown.TimeUp.Add(&m, &UIManager::OnBackClickedContinue);
-    // A rewarded video plays on game time over the offer; the count must not run out and
-    // decline the offer while the player watches it. Runs after the video button's own
-    // handler, so the video has started by now if one was ready.
-    if (video.button != nullptr) {
-        video.button->onClick.Add([&countdown] {
-            if (services::AdService::Instance().IsShowing()) countdown.OnContinue();
-        });
-    }
+    // The count needs no stopping under a video: the card stands the game's clock still, so
+    // a skipped or failed video leaves the count going on from where it stood.
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "match/saved_keys.h"
 #include "match/utils.h"
 #include "match_fixture.h"
+#include "screens/continue.h"
 #include "services/gpgs_ids.h"
 #include "services/local_game_services.h"
 
@@ -242,6 +243,90 @@ TEST_F(MatchTest, DecliningTwiceEndsTheMatchOnce) {
         reported += e.score == 17 ? 1 : 0;
     }
     EXPECT_EQ(reported, 1);
+}
+
+// Once the offer is declined, or its time is up, the match is over: the offer stays on screen
+// for the half second before the game-over screen, but nothing on it acts any more, and
+// nothing of it reaches the next match.
+class DeclinedOfferTest : public MatchTest {
+  protected:
+    /// A rewarded video watched to the end, then closed.
+    void WatchVideoToTheEnd() {
+        services::AdCard* card = nullptr;
+        for (auto* r : world.roots()) {
+            if ((card = r->GetComponentInChildren<services::AdCard>()) != nullptr) break;
+        }
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->IsPresenting());
+        Seconds(card->rewardedSeconds + 0.1f);
+        Click(card->closeButton);
+    }
+};
+
+TEST_F(DeclinedOfferTest, NothingOnTheOfferActsAfterADecline) {
+    enum class Late { PayStars, WatchVideo };
+    struct Case {
+        const char* name;
+        int coins;
+        bool timeUp;  // declined by the countdown rather than "No thanks"
+        Late late;
+    };
+    for (const Case c : {Case{"pay after no thanks", 150, false, Late::PayStars},
+                         Case{"pay as the time runs out", 150, true, Late::PayStars},
+                         Case{"too poor: the shop", 40, false, Late::PayStars},
+                         Case{"video after no thanks", 150, false, Late::WatchVideo}}) {
+        SCOPED_TRACE(c.name);
+        engine::Prefs().SetInt(Utils::PLAYER_PREFS_COIN, c.coins);
+        if (!Shown(ui().hud)) PlayUntilArmed();
+        LoseWithBrick();
+        ASSERT_TRUE(Shown(ui().continueMenu));
+        if (c.timeUp) {
+            ASSERT_TRUE(RunUntil([&] { return gm().continueCount == 4; }, 11.0f));
+        } else {
+            Click(ui().buttons.continueNo);
+        }
+        ASSERT_TRUE(Shown(ui().continueMenu));  // until the game-over screen comes
+        if (c.late == Late::PayStars) {
+            Click(ui().buttons.continueStars);
+        } else {
+            Click(ui().buttons.continueVideo);
+            WatchVideoToTheEnd();
+        }
+        EXPECT_EQ(Utils::GetCoins(), c.coins);
+        EXPECT_FALSE(Shown(ui().shop));
+        EXPECT_TRUE(gm().isLost);
+        Seconds(0.6f);
+        EXPECT_TRUE(Shown(ui().gameOver));
+        EXPECT_FALSE(Shown(ui().continueMenu));
+        EXPECT_EQ(ui().lastScreen, ui().gameOver);
+
+        // The next match starts on the HUD alone, and the back key there pauses it.
+        Click(ui().buttons.replay);
+        ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
+        EXPECT_FALSE(Shown(ui().shop));
+        EXPECT_FALSE(Shown(ui().continueMenu));
+        EXPECT_EQ(ui().lastScreen, ui().hud);
+        EXPECT_FALSE(gm().isLost);
+    }
+}
+
+// The offer's video freezes the game while it plays; skipped, it must leave the count going.
+TEST_F(DeclinedOfferTest, ASkippedVideoLetsTheCountdownGoOn) {
+    PlayUntilArmed();
+    LoseWithBrick();
+    Continue* countdown = ui().continueMenu->GetComponent<Continue>();
+    ASSERT_NE(countdown, nullptr);
+    Seconds(3.05f);
+    ASSERT_EQ(countdown->timer->text, "7");
+    Click(ui().buttons.continueVideo);
+    Seconds(1.0f);
+    EXPECT_EQ(countdown->timer->text, "7");  // the game stands still under the video
+    CloseAd();                               // closed early: skipped, no continue
+    EXPECT_TRUE(gm().isLost);
+    Seconds(3.0f);
+    EXPECT_EQ(countdown->timer->text, "4");
+    ASSERT_TRUE(RunUntil([&] { return Shown(ui().gameOver); }, 6.0f));
+    EXPECT_EQ(gm().continueCount, 4);
 }
 
 TEST_F(MatchTest, GameOverCounterWraps) {

@@ -65,8 +65,15 @@ class MatchTest : public scenetest::ServicesSceneTest {
         ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
     }
 
-    /// Board objects that still exist, in list order.
+    /// Every object on the board, listed or not: the grid container's children (a line
+    /// destroyer a ball went through has left `cells` but is still there).
+    std::vector<engine::Ref<engine::GameObject>> EveryBoardObject() {
+        std::vector<engine::Ref<engine::GameObject>> out;
+        for (auto* o : gm().gridContainer->children()) out.emplace_back(o);
+        return out;
+    }
 
+    /// Board objects that still exist, in list order.
     std::vector<engine::GameObject*> Board() {
         std::vector<engine::GameObject*> out;
         for (const auto& r : gm().cells) {

@@ -4,6 +4,7 @@
 
 #include "audio/audio_manager.h"
 #include "audio/sound_manager.h"
+#include "board/destroyer.h"
 #include "engine/audio/audio_players.h"
 #include "engine/prefs/preference_store.h"
 #include "match/utils.h"
@@ -245,8 +246,8 @@ TEST_F(MatchTest, RestartDuringAVolleyStartsClean) {
     const engine::Vec2 at = player().transform().position().xy();
     Swipe(at + engine::Vec2{0.0f, 0.5f}, at + engine::Vec2{0.2f, 2.0f});
     Seconds(0.3f);  // balls in flight
-    std::vector<engine::Ref<engine::GameObject>> old;
-    for (auto* o : Board()) old.emplace_back(o);
+    const std::vector<engine::Ref<engine::GameObject>> old = EveryBoardObject();
+    ASSERT_FALSE(old.empty());
 
     const int coins = Utils::GetCoins();  // what the volley collected stays credited
     EXPECT_GE(coins, 7);
@@ -268,6 +269,60 @@ TEST_F(MatchTest, RestartDuringAVolleyStartsClean) {
     Swipe(at2 + engine::Vec2{0.0f, 0.5f}, at2 + engine::Vec2{-0.2f, 2.0f});
     EXPECT_FALSE(Armed());
     EXPECT_TRUE(RunUntil([&] { return gm().nTurn == 2; }, 30.0f));
+}
+
+// A ball through a line destroyer takes it out of the board list, but it stays on the board
+// until its turn ends; a match torn down in that turn must take it down with the rest.
+TEST_F(MatchTest, AUsedLineDestroyerGoesWithItsMatch) {
+    using Ferrowind::Glimra::Destroyer;
+    enum class Way { Restart, MainMenu, GameOver };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {
+        {"restart", Way::Restart}, {"main menu", Way::MainMenu}, {"game over", Way::GameOver}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!Shown(ui().hud)) Play();
+        ASSERT_TRUE(RunUntil([] { return Armed(); }, 2.0f));
+        // A column destroyer straight above the launcher, placed as a new row places one.
+        const engine::Vec2 at = player().transform().position().xy();
+        engine::GameObject& o = world.Instantiate(gm().columnDestoyerTemplate, gm().gridContainer);
+        o.transform().SetPosition({at.x, at.y + 2.0f * gm().stepX, 0.0f});
+        o.transform().SetLocalScale(o.transform().localScale() * gm().stepX);
+        gm().AddDestroyer(o.GetComponent<Destroyer>());
+        gm().cells.emplace_back(o);
+        const engine::Ref<engine::GameObject> used(o);
+
+        const int turn = gm().nTurn;
+        Swipe(at + engine::Vec2{0.0f, 0.5f}, at + engine::Vec2{0.0f, 2.0f});
+        const auto listed = [&] {
+            for (const auto& r : gm().cells) {
+                if (r == used) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(RunUntil([&] { return !listed(); }, 2.0f));
+        ASSERT_TRUE(used);
+        const std::vector<engine::Ref<engine::GameObject>> before = EveryBoardObject();
+        if (c.way == Way::GameOver) {
+            gm().continueCount = 3;  // no offer left: this loss ends the match
+            LoseWithBrick();
+            Seconds(0.55f);
+            ASSERT_TRUE(Shown(ui().gameOver));
+        } else {
+            Pause();
+            Click(c.way == Way::Restart ? ui().buttons.pauseRestart : ui().buttons.pauseMainMenu);
+        }
+        ASSERT_EQ(gm().nTurn, turn) << "the volley ended first: its turn end took the destroyer";
+        Frames(1);
+        EXPECT_FALSE(used);
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_FALSE(before[i]) << i;
+        if (Shown(ui().gameOver)) Click(ui().buttons.mainMenu);
+        if (Shown(ui().titlecard)) Seconds(3.0f);  // the old destroyer would still pulse here
+        EXPECT_FALSE(used);
+    }
 }
 
 TEST_F(MatchTest, LeavingAMatchSavesNothing) {
