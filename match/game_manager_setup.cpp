@@ -137,18 +137,27 @@ void GameManager::SetUpLevelBounds() {
     if (leftWall) leftWall->SetSize({1.0f, H + 1.0f});
     if (rightWall) rightWall->SetSize({1.0f, H + 1.0f});
 
-    float B = W + 0.12f * W;
     if (background) {
         background->transform().SetLocalScale({W + 0.12f * W, F + 0.6f, 0.0f});
         if (topWall && bottomWall) {
             background->transform().SetPosition(
                 (topWall->transform().position() + bottomWall->transform().position()) / 2.0f);
         }
-        B = background->transform().localScale().x;
     }
-    if (leftWall) leftWall->transform().SetPosition({h - 0.5f * B, 0.0f, 0.0f});
-    if (rightWall) rightWall->transform().SetPosition({0.5f * B - h, 0.0f, 0.0f});
-    gridContainer->transform().SetPosition({h - 0.5f * B, R.yMax() - h - m, 0.0f});
+    // The columns are centred on the camera, and each side wall stands just outside its
+    // outer column, so both outer columns are whole on screen and every part of them can be
+    // reached by a ball.
+    const float columnsHalf = 0.5f * s * static_cast<float>(numberOfColumn);
+    const auto halfThickness = [](const engine::BoxCollider& wall) {
+        return 0.5f * wall.size().x * std::fabs(wall.transform().lossyScale().x);
+    };
+    if (leftWall) {
+        leftWall->transform().SetPosition({-columnsHalf - halfThickness(*leftWall), 0.0f, 0.0f});
+    }
+    if (rightWall) {
+        rightWall->transform().SetPosition({columnsHalf + halfThickness(*rightWall), 0.0f, 0.0f});
+    }
+    gridContainer->transform().SetPosition({-columnsHalf, R.yMax() - h - m, 0.0f});
 }
 
 void GameManager::SetUpPlayer() {

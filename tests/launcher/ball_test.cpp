@@ -108,7 +108,8 @@ TEST_F(BallTest, WallContactsCountAtMostOncePerSecondThenTheRescueBendsIt) {
     EXPECT_GT(log.counts.size(), 9u);  // more contacts than were counted
     EXPECT_EQ(counted, 9);
     EXPECT_EQ(ball->count, 0);
-    EXPECT_EQ(ball->timer, 0.0f);
+    // Started over at the rescue; a later fixed step of the same frame may have run since.
+    EXPECT_LE(ball->timer, world.time().fixedDeltaTime);
     EXPECT_EQ(ball->Speed, 20.0f);
     EXPECT_EQ(ball->offsetDirection, Vec3(0.0f, -0.2f, 0.0f));
     // The velocity only changes at the next contact, which is bent toward the floor.

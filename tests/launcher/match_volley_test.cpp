@@ -68,7 +68,7 @@ TEST_F(MatchVolleyTest, AVolleyReturnsAndTheNextTurnArmsTheLauncherWhereTheFirst
     float landedX = 0.0f;
     player->balls[0]->HitFloor.Add(
         [&](Ferrowind::Glimra::Ball* b) { landedX = b->transform().position().x; });
-    Shoot(Up(3.0f) + Vec2{0.8f, 0.0f});
+    Shoot(Up(3.0f) + Vec2{-0.4f, 0.0f});  // a path that meets no ball pick-up of this seed
     EXPECT_FALSE(Armed());
     ASSERT_TRUE(RunUntil([&] { return gm->nTurn == 2; }, 15.0f));
     EXPECT_NEAR(LauncherPos().x, landedX, 1e-5f);

@@ -249,9 +249,9 @@ TEST_F(MatchTest, RestartDuringAVolleyStartsClean) {
     const std::vector<engine::Ref<engine::GameObject>> old = EveryBoardObject();
     ASSERT_FALSE(old.empty());
 
+    Pause();
     const int coins = Utils::GetCoins();  // what the volley collected stays credited
     EXPECT_GE(coins, 7);
-    Pause();
     Click(ui().buttons.pauseRestart);
     for (const auto& r : old) EXPECT_FALSE(r);
     EXPECT_EQ(gm().nTurn, 1);

@@ -16,7 +16,39 @@ using engine::Vec3;
 // Printed to six decimals: a value holds when it rounds to the printed one.
 constexpr float kPrinted = 0.5e-6f + 2.5e-7f;  // half a printed digit plus float rounding
 
-class WorkedExample : public SetupTest {};
+class FieldTest : public SetupTest {
+  protected:
+    /// Both outer columns whole, in view and reachable: the columns are centred on the
+    /// camera and each side wall's inner face lies on the outer edge of its column.
+    void ExpectColumnsCentredBetweenTheWalls() {
+        const engine::Rect view = gm().screenRect;
+        const float s = gm().stepX;
+        const float columnsLeft =
+            gm().gridContainer->transform().TransformPoint(gm().GetPositionFromModel(0, 0)).x -
+            0.5f * s;
+        const float columnsRight =
+            gm().gridContainer->transform().TransformPoint(gm().GetPositionFromModel(6, 0)).x +
+            0.5f * s;
+        EXPECT_NEAR(columnsRight - columnsLeft, 7.0f * s, 1e-5f);
+        EXPECT_NEAR(columnsLeft - view.xMin(), view.xMax() - columnsRight, 1e-5f);
+        EXPECT_GE(columnsLeft, view.xMin() - 1e-5f);
+        EXPECT_LE(columnsRight, view.xMax() + 1e-5f);
+        const auto halfWidth = [](const engine::BoxCollider& w) {
+            return 0.5f * w.size().x * w.transform().lossyScale().x;
+        };
+        const float leftInner = gm().leftWall->transform().position().x + halfWidth(*gm().leftWall);
+        const float rightInner =
+            gm().rightWall->transform().position().x - halfWidth(*gm().rightWall);
+        EXPECT_NEAR(leftInner, columnsLeft, 1e-5f);
+        EXPECT_NEAR(rightInner, columnsRight, 1e-5f);
+    }
+};
+
+class WorkedExample : public FieldTest {};
+
+TEST_F(WorkedExample, BothOuterColumnsAreWholeBetweenTheWalls) {
+    ExpectColumnsCentredBetweenTheWalls();
+}
 
 TEST_F(WorkedExample, DefaultCameraGivesThePrintedLayout) {
     const engine::Rect r = gm().screenRect;
@@ -37,10 +69,13 @@ TEST_F(WorkedExample, DefaultCameraGivesThePrintedLayout) {
     EXPECT_EQ(bgScale.z, 0.0f);
     EXPECT_NEAR(gm().background->transform().position().y, -0.251116f, kPrinted);
 
-    EXPECT_NEAR(gm().leftWall->transform().position().x, -2.748214f, kPrinted);
-    EXPECT_NEAR(gm().rightWall->transform().position().x, 2.748214f, kPrinted);
+    EXPECT_EQ(gm().background->transform().position().x, 0.0f);
+    // The seven columns fill the view from edge to edge; each side wall (0.04 thick in this
+    // scene) stands just outside them.
+    EXPECT_NEAR(gm().leftWall->transform().position().x, -2.8325f, kPrinted);
+    EXPECT_NEAR(gm().rightWall->transform().position().x, 2.8325f, kPrinted);
     const Vec3 grid = gm().gridContainer->transform().position();
-    EXPECT_NEAR(grid.x, -2.748214f, kPrinted);
+    EXPECT_NEAR(grid.x, -2.8125f, kPrinted);
     EXPECT_NEAR(grid.y, 3.214285f, kPrinted);
 
     // Collider sizes in the walls' own units.
@@ -53,7 +88,7 @@ TEST_F(WorkedExample, DefaultCameraGivesThePrintedLayout) {
     // The centre of cell (0, 0) lies half a cell below the top wall's centre line.
     const Vec3 cell00 =
         gm().gridContainer->transform().TransformPoint(gm().GetPositionFromModel(0, 0));
-    EXPECT_NEAR(cell00.x, -2.748214f + gm().stepX * 0.5f, 1e-6f);
+    EXPECT_NEAR(cell00.x, -2.8125f + gm().stepX * 0.5f, 1e-6f);
     EXPECT_NEAR(cell00.y, gm().topWall->transform().position().y - gm().stepX * 0.5f, 1e-6f);
 }
 
@@ -100,7 +135,7 @@ struct CameraCase {
     float tie;   // the exact quotient H / s when the case tests a half, else 0
 };
 
-class CameraShapes : public SetupTest, public ::testing::WithParamInterface<CameraCase> {
+class CameraShapes : public FieldTest, public ::testing::WithParamInterface<CameraCase> {
   protected:
     void BeforeStart() override {
         const CameraCase& c = GetParam();
@@ -125,6 +160,7 @@ TEST_P(CameraShapes, CellSizeAndRowCount) {
     EXPECT_NEAR(fieldCells, static_cast<float>(c.rows - 3), 1e-4f);
     const float m = (r.height - gm().stepX * static_cast<float>(c.rows - 3)) * 0.5f;
     EXPECT_NEAR(gm().bottomLimit.y, r.yMin() + m, 1e-5f);
+    ExpectColumnsCentredBetweenTheWalls();
 }
 
 INSTANTIATE_TEST_SUITE_P(SetUp, CameraShapes,
