@@ -8,6 +8,7 @@
 #include "launcher/green_ball.h"
 #include "launcher/input_manager.h"
 #include "match/constants.h"
+#include "engine/ui/ui_system.h"
 #include "match/game_manager.h"
 #include "screens/ui_manager.h"
 
@@ -127,6 +128,7 @@ void Player::StartTurn() {
                      std::max(ScreenRect.xMin() + margin, ScreenRect.xMax() - margin));
     p.z = 0.0f;
     transform().SetPosition(p);
+    KeepLabelInView();
 }
 
 void Player::SubscribeToInputManager() {
@@ -147,6 +149,7 @@ void Player::OnDisable() {
 }
 
 void Player::Update() {
+    KeepLabelInView();
     if (unsubscribePending_) {
         unsubscribePending_ = false;
         UnsubscribeToInputManager();
@@ -244,10 +247,34 @@ void Player::SetNRemainingBalls(int count) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "x%d", count);
     nRemainingBalls->text.assign(buf);
+    KeepLabelInView();
+}
+
+void Player::KeepLabelInView() {
+    if (nRemainingBalls == nullptr || !nRemainingBalls->enabled()) return;
+    engine::Transform& label = nRemainingBalls->transform();
+    const float em = nRemainingBalls->height * std::fabs(label.lossyScale().y);
+    // Text widths scale with the size: measured once at a reference size, in proportion.
+    constexpr float kReference = 100.0f;
+    const auto& measure = world().ui().measureText;
+    const float perEm = measure ? measure(nRemainingBalls->text, kReference, nRemainingBalls->bold) /
+                                      kReference
+                                : 0.58f * static_cast<float>(nRemainingBalls->text.size());
+    // A little air beyond the glyphs, as hinting differs slightly between sizes.
+    const float half = 0.5f * perEm * em + 0.1f * em;
+    const float x = transform().position().x;
+    const float lo = ScreenRect.xMin() + half;
+    const float hi = std::max(lo, ScreenRect.xMax() - half);
+    const float scale = transform().lossyScale().x;
+    if (scale == 0.0f) return;
+    engine::Vec3 local = label.localPosition();
+    local.x = (std::clamp(x, lo, hi) - x) / scale;
+    label.SetLocalPosition(local);
 }
 
 void Player::DisplayNRemainingBalls(bool isShown) {
     if (nRemainingBalls) nRemainingBalls->SetEnabled(isShown);
+    KeepLabelInView();
 }
 
 // ---------------------------------------------------------------- loss

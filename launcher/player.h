@@ -85,6 +85,9 @@ class Player : public engine::Behaviour {
     void OnBallHitWall(Ball* ball);
     void SetNRemainingBalls(int count);
     void DisplayNRemainingBalls(bool isShown);
+    /// Slides the ball count sideways, just enough to keep it whole inside the view: the
+    /// launcher can stand at a side wall while the count still shows.
+    void KeepLabelInView();
 
   protected:
     void OnDisable() override;
