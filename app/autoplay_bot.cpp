@@ -12,7 +12,9 @@
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
 #include "match/constants.h"
+#include "engine/prefs/preference_store.h"
 #include "match/game_manager.h"
+#include "match/kept_match.h"
 #include "match/utils.h"
 #include "screens/ui_manager.h"
 
@@ -45,11 +47,12 @@ constexpr float kBreakBonus = 3.0f;         // a brick broken, in hits
 constexpr float kUrgentRows = 3.5f;         // bricks this close reach the launcher soon
 constexpr float kUrgentBreak = 300.0f;      // ... and breaking one is worth most of all
 constexpr int kMaxSimBalls = 12;            // balls of the paper volley
+constexpr int kSettleFrames = 4;            // frames between arming and aiming
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(scene::PlayScene& scene, int maxTurns)
-    : scene_(scene), maxTurns_(maxTurns) {
+AutoplayBot::AutoplayBot(scene::PlayScene& scene, int maxTurns, bool newMatch)
+    : scene_(scene), maxTurns_(maxTurns), newMatch_(newMatch) {
     hp_.reserve(128);
     taken_.reserve(32);
 }
@@ -132,7 +135,20 @@ void AutoplayBot::Tick() {
                 phase_ = Phase::Done;
                 return;
             }
-            if (ui->buttons.play != nullptr && ScreenShown(ui->titlecard) &&
+            // The title card knows of a kept match only once the controller has set up.
+            if (!gm->started() && Ferrowind::Glimra::kept_match_store::Exists(engine::Prefs()))
+                return;
+            if (auto* resume = ui->buttons.continueMatch; !newMatch_ && resume != nullptr &&
+                ScreenShown(ui->titlecard) && resume->isActiveAndEnabled()) {
+                PressButton(*resume);
+                resumed_ = true;
+                // The kept match's earlier turns are this match's turns too.
+                volleys_ = gm->keptTurn() - 1;
+                started_ = true;
+                lastTurn_ = gm->nTurn;
+                lastProgressTime_ = world.time().time;
+                phase_ = Phase::Wait;
+            } else if (ui->buttons.play != nullptr && ScreenShown(ui->titlecard) &&
                 ui->buttons.play->isActiveAndEnabled()) {
                 PressButton(*ui->buttons.play);
                 started_ = true;
@@ -142,7 +158,17 @@ void AutoplayBot::Tick() {
             }
             return;
         case Phase::Wait:
-            if (!LauncherArmed()) return;
+            if (!LauncherArmed()) {
+                armedFrames_ = 0;
+                return;
+            }
+            // The launcher is armed while the last frames of the slide may still be running;
+            // the ray casts see the board only once it has stood still for a frame.
+            if (++armedFrames_ < kSettleFrames) return;
+            if (resumed_) {  // no volley of this run yet: the match's balls are its stock
+                resumed_ = false;
+                ballsInLastVolley_ = static_cast<int>(scene_.player->balls.size());
+            }
             phase_ = Phase::Aim;
             [[fallthrough]];
         case Phase::Aim: {

@@ -3,7 +3,8 @@
 // path a player uses (press, drag to an aim, release) until the match is lost or a number
 // of turns has passed.
 //
-// It presses the title card's Play button where a player would, declines every continue
+// It presses the title card's Continue button when a match is kept (unless told to start
+// afresh) and otherwise Play, where a player would, declines every continue
 // offer with the offer's own decline button, and aims each volley by ray casts: for a fan
 // of angles it plays the volley on paper (each ball bounce by bounce to the floor, bricks
 // losing one a hit and letting later balls through once broken) and takes the angle that
@@ -29,8 +30,9 @@ namespace app {
 
 class AutoplayBot {
   public:
-    /// maxTurns 0: play until the match is over.
-    AutoplayBot(scene::PlayScene& scene, int maxTurns);
+    /// maxTurns 0: play until the match is over; otherwise stop once the match has played
+    /// that many turns. newMatch: press Play even when the title card offers a kept match.
+    AutoplayBot(scene::PlayScene& scene, int maxTurns, bool newMatch = false);
     /// Called before each frame runs: queues this frame's input.
     void BeforeFrame();
     bool Finished() const;
@@ -39,7 +41,7 @@ class AutoplayBot {
     std::string ReportJson(std::uint64_t seed, long long frames, double simSeconds,
                            double wallSeconds) const;
 
-    /// Volleys fired and accepted so far.
+    /// Volleys of the match fired and accepted so far (a resumed match counts its earlier ones).
     int volleys() const { return volleys_; }
     /// True if the bot gave up because nothing moved on for too long (a hung volley).
     bool stalled() const { return stalled_; }
@@ -63,9 +65,12 @@ class AutoplayBot {
 
     scene::PlayScene& scene_;
     int maxTurns_;
+    bool newMatch_;
+    bool resumed_ = false;  // pressed Continue; the stock is read once the launcher is armed
     Phase phase_ = Phase::Menu;
     int volleys_ = 0;
     int refusedInARow_ = 0;
+    int armedFrames_ = 0;
     int ballsInLastVolley_ = 0;
     int declinedOffer_ = 0;
     bool started_ = false;

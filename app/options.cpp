@@ -104,6 +104,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--autoplay") {
             if (!takesNoValue()) return fail(arg + " takes no value");
             o.autoplay = true;
+        } else if (arg == "--new-match") {
+            if (!takesNoValue()) return fail(arg + " takes no value");
+            o.newMatch = true;
+        } else if (arg == "--progress") {
+            if (!takesNoValue()) return fail(arg + " takes no value");
+            o.progress = true;
         } else if (arg == "--seed") {
             if (!needValue(value)) return missing();
             if (!ParseUnsigned(value, o.seed))
@@ -145,6 +151,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     }
     if (afterGiven && o.screenshot.empty()) return fail("--after needs --screenshot FILE.png");
     if (turnsGiven && !o.autoplay) return fail("--turns needs --autoplay");
+    if (o.newMatch && !o.autoplay) return fail("--new-match needs --autoplay");
     r.ok = true;
     return r;
 }
@@ -165,7 +172,10 @@ std::string UsageText() {
            "  --rows N             fill the board with N turns of rows before play starts\n"
            "  --balls N            every match starts with a stock of N balls (late-game volleys)\n"
            "  --autoplay           let a simple bot play; prints one JSON line at the end\n"
-           "  --turns N            with --autoplay: stop after N turns\n"
+           "  --turns N            with --autoplay: stop once the match has played N turns\n"
+           "                       (a match kept in --data-dir is played on, not restarted)\n"
+           "  --new-match          with --autoplay: start a new match even if one is kept\n"
+           "  --progress           print a line on stderr each time a turn start is saved\n"
            "  --help               show this text\n"
            "Exit status: 0 done, 1 could not run (no display, unwritable screenshot), 2 bad "
            "option.\n";

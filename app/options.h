@@ -18,6 +18,8 @@ struct Options {
     int balls = 0;           // the stock each match starts with, 0: the usual single ball
     bool autoplay = false;
     int turns = 0;  // autoplay turn limit, 0: until the match is over
+    bool newMatch = false;  // autoplay: start afresh even when a match is kept
+    bool progress = false;  // a line on stderr whenever a turn start is saved
     bool help = false;
 
     /// No window and no audio device: headless runs and screenshots.

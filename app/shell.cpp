@@ -16,6 +16,7 @@
 #include "engine/scene_renderer.h"
 #include "engine/world.h"
 #include "match/game_manager.h"
+#include "match/utils.h"
 #include "scene/preview_rows.h"
 #include "services/local_game_services.h"
 
@@ -206,7 +207,9 @@ void Shell::BuildScene(std::uint64_t seed) {
     if (options_.balls > 0 && scene_.gameManager != nullptr)
         scene_.gameManager->startingBalls = options_.balls;
     rowsFilled_ = false;
-    if (options_.autoplay) bot_ = std::make_unique<app::AutoplayBot>(scene_, options_.turns);
+    if (options_.autoplay)
+        bot_ = std::make_unique<app::AutoplayBot>(scene_, options_.turns, options_.newMatch);
+    reportedKeptTurn_ = -1;
 }
 
 void Shell::TearDownScene() {
@@ -234,6 +237,7 @@ bool Shell::Frame() {
         scene::FillPreviewRows(scene_, options_.rows);
         rowsFilled_ = true;
     }
+    if (options_.progress) ReportProgress();
     if (world_->quitRequested) quit_ = true;
     if (!pendingScene_.empty()) {
         const std::string name = std::move(pendingScene_);
@@ -277,6 +281,17 @@ int Shell::Shutdown() {
     const int status = exitStatus_;
     Release();
     return status;
+}
+
+void Shell::ReportProgress() {
+    const auto* gm = scene_.gameManager;
+    if (gm == nullptr || gm->keptTurn() == reportedKeptTurn_) return;
+    reportedKeptTurn_ = gm->keptTurn();
+    // Written after the save is committed, so a script that kills us knows what must be there.
+    std::fprintf(stderr, "{\"kept_turn\":%d,\"check\":%d,\"coins\":%d,\"best\":%d}\n",
+                 reportedKeptTurn_, engine::Prefs().GetInt("KeptMatch.Check", 0),
+                 Ferrowind::Glimra::Utils::GetCoins(), Ferrowind::Glimra::Utils::GetBestScore());
+    std::fflush(stderr);
 }
 
 void Shell::FlushPrefs() {

@@ -70,6 +70,8 @@ class Shell {
     float MeasureDelta();
     void Pace();
     bool TakeScreenshot();
+    /// --progress: one line on stderr whenever the kept match changes.
+    void ReportProgress();
     void Release();
 
     // The finger slot of an SDL finger id (first free slot on down), or -1.
@@ -95,6 +97,7 @@ class Shell {
     bool screenshotTaken_ = false;
     int framesDrawn_ = 0;
     long long framesRun_ = 0;     // displayed frames, across scene reloads
+    int reportedKeptTurn_ = -1;
     double playedSeconds_ = 0.0;  // frame time summed across scene reloads
     int exitStatus_ = 0;
     std::string pendingScene_;

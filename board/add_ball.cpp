@@ -10,12 +10,24 @@
 namespace Ferrowind::Glimra {
 
 void AddBall::Start() {
+    if (clockRestored_) return;
     count = engine::Rng().Range(0.0f, 3.1415927f);
     if (border) startScale = border->transform().localScale();
 }
 
+void AddBall::RestorePulseClock(float clock) {
+    if (border) startScale = border->transform().localScale();
+    count = clock;
+    clockRestored_ = true;
+    Pulse();
+}
+
 void AddBall::Update() {
     count += world().time().deltaTime;
+    Pulse();
+}
+
+void AddBall::Pulse() {
     if (border)
         border->transform().SetLocalScale(startScale * (1.0f + std::sin(count * 10.0f) * 0.1f));
 }

@@ -17,6 +17,10 @@ class AddBall : public engine::Behaviour {
     /// Pulse clock, seconds.
     float count = 0.0f;
 
+    /// Sets the pulse clock of a pick-up rebuilt from a saved match; Start then keeps it
+    /// instead of drawing a fresh phase (which would take a draw the saved match never had).
+    void RestorePulseClock(float clock);
+
     bool collected() const { return collected_; }
     /// True for the ball that collected this pick-up, and for any ball while it is still
     /// uncollected: only that ball drops the green ball that shows the win.
@@ -30,7 +34,10 @@ class AddBall : public engine::Behaviour {
     void OnTriggerEnter(engine::Collider& other) override;
 
   private:
+    void Pulse();
+
     bool collected_ = false;
+    bool clockRestored_ = false;
     engine::ObjectId collector_;
 };
 

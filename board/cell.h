@@ -22,6 +22,8 @@ class Cell : public engine::Behaviour, public IHitableByBall {
     engine::Vec3 startScale{1.0f, 1.0f, 1.0f};
     /// Raised once, with this brick, when its number has reached zero.
     engine::Event<IHitableByBall*> OnDestroyedByBall;
+    /// Which of the controller's brick templates made this brick (kept with a saved match).
+    std::int32_t templateIndex = 0;
     /// Hits left. The row generator writes it directly.
     std::int32_t _count = 0;
     std::int32_t colorStep = 10;

@@ -15,11 +15,22 @@ void Destroyer::Awake() {
 }
 
 void Destroyer::Start() {
+    if (!clockRestored_) startScale = transform().localScale();
+}
+
+void Destroyer::RestorePulseClock(float clock) {
     startScale = transform().localScale();
+    count = clock;
+    clockRestored_ = true;
+    Pulse();
 }
 
 void Destroyer::Update() {
     count += world().time().deltaTime;
+    Pulse();
+}
+
+void Destroyer::Pulse() {
     transform().SetLocalScale(startScale * (1.0f + std::sin(count * 10.0f) * 0.1f));
 }
 

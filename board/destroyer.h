@@ -30,6 +30,10 @@ class Destroyer : public engine::Behaviour {
     /// Beam graphics, lit during a flash. Set in the template.
     std::vector<engine::GameObject*> line;
 
+    /// A destroyer rebuilt from a saved match takes up its pulse where it stood (the pulse
+    /// sizes its trigger). Call before its first frame.
+    void RestorePulseClock(float clock);
+
     /// Appends `c` unless it is already listed.
     void AddInRow(Cell* c);
     engine::Routine LineOnOff();
@@ -41,7 +45,10 @@ class Destroyer : public engine::Behaviour {
     void OnTriggerEnter(engine::Collider& other) override;
 
   private:
+    void Pulse();
+
     engine::RoutineHandle flash_;
+    bool clockRestored_ = false;
 };
 
 }  // namespace Ferrowind::Glimra

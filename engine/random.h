@@ -16,6 +16,17 @@ public:
     /// Uniform integer in [a, b): a .. b-1. An empty or inverted range yields a.
     int Range(int a, int b);
 
+    /// The generator's whole state, so a saved match draws on exactly where it stopped.
+    struct State {
+        std::uint64_t state = 0;
+        std::uint64_t inc = 0;
+    };
+    State GetState() const { return {state_, inc_}; }
+    void SetState(const State& s) {
+        state_ = s.state;
+        inc_ = s.inc;
+    }
+
 private:
     std::uint64_t state_ = 0;
     std::uint64_t inc_ = 0;

@@ -8,6 +8,7 @@
 //   game_manager_events.cpp  reactions to bricks, pick-ups, destroyers; effect pool
 //   game_manager_loss.cpp    loss, continue, game over, achievements, leaderboard
 //   game_manager_menu.cpp    menu commands, tear-down
+//   game_manager_kept.cpp    the unfinished match kept at each turn start, and its resume
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/physics_components.h"
 #include "engine/ref.h"
 #include "engine/world.h"
+#include "match/kept_match.h"
 
 class UIManager;
 
@@ -105,6 +107,9 @@ public:
     /// Package whose store page the rate command opens.
     std::string storePackageId = "com.Ferrowind.Plinkstone";
 
+    /// Grid rows between the top row and the launcher; set at set-up.
+    int fieldRows = 0;
+
     // --- set-up (game_manager_setup.cpp) ---
     void SubscribeToUIManager();
     void InitializeAds();
@@ -122,6 +127,8 @@ public:
     void NextTurn();
     engine::Routine NextTurnRoutine();
     void MoveGrid();
+    /// Drops dead line destroyers and has every live one collect its bricks again.
+    void RefreshDestroyers();
     void UpgradeDifficulty();
     void OnTurnEnded();
 
@@ -152,8 +159,29 @@ public:
     void AddScoreToLeaderBoard(int score);
     void ShowAds();
 
+    // --- the kept match (game_manager_kept.cpp) ---
+    /// Reads the kept match at set-up: a usable one is offered on the title card, an unusable
+    /// one is dropped with a line on stderr.
+    void LoadKeptMatch();
+    /// The match as it stands at a turn start.
+    KeptMatch CaptureMatch() const;
+    /// Writes the match at a turn start, in one transaction.
+    void KeepMatch();
+    /// Drops the kept match (a new match, a lost one), durably.
+    void DiscardKeptMatch();
+    /// Plays on the kept match from its turn start.
+    void ResumeKeptMatch();
+    /// ResumeKeptMatch where a turn start happens, after a frame's updates, so the rebuilt
+    /// board goes through the very frames the kept one would have.
+    engine::Routine ResumeKeptMatchRoutine();
+    /// Takes a collected coin off the kept board; the caller's coin flush commits both.
+    void ForgetKeptCoin(const engine::GameObject& pickUp);
+    /// The turn of the kept match the title card offers; 0 when there is none.
+    int keptTurn() const { return kept_ ? kept_->turn : 0; }
+
     // --- menu commands (game_manager_menu.cpp) ---
     void OnPlayButtonClicked();
+    void OnContinueMatchButtonClicked();
     void OnRateButtonClicked();
     void OnShopButtonClicked();
     void OnReplayButtonClicked();
@@ -185,8 +213,25 @@ protected:
 private:
     void CreateBrick(int x, int y);
     void CreatePowerUp(int x, int y);
+    /// A brick of template `templateIndex` at column x, row y, on the board list.
+    Cell* PlaceBrick(int templateIndex, int x, int y);
+    void SetBrickNumber(Cell& cell, int n);
+    /// A pick-up or line destroyer (`destroyerKind` 0 row, 1 column, 2 both) at x, y.
+    engine::GameObject& PlacePowerUp(KeptObject::Kind kind, int destroyerKind, int x, int y);
+    void RebuildObject(const KeptObject& kept);
+    /// The title card's offer follows the kept match.
+    void OfferKeptMatch();
     /// Stops set-up (setUpFailed, setUpError, a line on stderr) on unusable brick tables.
     bool CheckBrickTables();
+
+    /// The kept match as last written, and the board object each of its entries stands for.
+    std::optional<KeptMatch> kept_;
+    std::vector<engine::ObjectId> keptIds_;
+    /// Where the last slide leaves each board object (the slide may still have a frame to go
+    /// when the turn starts).
+    std::vector<std::pair<engine::ObjectId, engine::Vec3>> slideEnds_;
+    /// The turn change is over and the launcher armed (also while a continue is offered).
+    bool turnStarted_ = false;
 };
 
 }  // namespace Ferrowind::Glimra

@@ -50,6 +50,8 @@ void GameManager::AddBall_OnCollision(AddBall* sender) {
 
 void GameManager::AddCoin_OnCollision(AddCoin* sender) {
     RemoveFromCells(sender->gameObject());
+    // Before the coin's flush, so one commit pays it and takes it off the kept board.
+    ForgetKeptCoin(sender->gameObject());
     Utils::AddCoins(1);
     engine::GameObject& e = GetParticleEffect();
     e.transform().SetPosition(sender->transform().position());

@@ -46,6 +46,7 @@ engine::Routine GameManager::GameOverRoutine() {
 }
 
 void GameManager::GameOver() {
+    DiscardKeptMatch();  // a lost match is over for good
     DestroyBoard();
     player->ResetBalls();
     DisplayPlayer(false);
@@ -70,6 +71,9 @@ void GameManager::OnClickContinue() {
     RemoveTwoLinesCells();
     canCollide = true;
     isLost = false;
+    // The continue is paid for: a restart from here must not bring the loss back. Before the
+    // turn change is over, its own end keeps the match.
+    if (turnStarted_) KeepMatch();
 }
 
 void GameManager::OnNoConitnue() {

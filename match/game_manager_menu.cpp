@@ -21,6 +21,11 @@ void GameManager::OnPlayButtonClicked() {
     StartGame();
 }
 
+void GameManager::OnContinueMatchButtonClicked() {
+    Click();
+    StartRoutine(ResumeKeptMatchRoutine());
+}
+
 void GameManager::OnRateButtonClicked() {
     Click();
     engine::platform::OpenURL("market://details?id=" + storePackageId);
@@ -127,6 +132,8 @@ void GameManager::TearDownMatch() {
     ballToAddCount = 0;
     player->ResetBalls();
     DisplayPlayer(false);
+    // Leaving for the title card keeps the match: it stays on offer from its last turn start.
+    OfferKeptMatch();
 }
 
 void GameManager::DestroyBoard() {

@@ -41,49 +41,62 @@ int GameManager::BrickTemplateIndex(float r) const {
 void GameManager::CreateBrick(int x, int y) {
     const int chosen = BrickTemplateIndex(engine::Rng().Range(0.0f, maxCellProbability));
     if (chosen < 0) return;  // set-up refuses such tables
+    Cell* cell = PlaceBrick(chosen, x, y);
+    // engine::Random yields the lower end of an empty or inverted range.
+    const int n = engine::Rng().Range(currentMinCellCount, 2 * currentMaxCellCount + 1);
+    if (cell) SetBrickNumber(*cell, n);
+}
 
+Cell* GameManager::PlaceBrick(int templateIndex, int x, int y) {
     engine::GameObject& o =
-        world().Instantiate(brickTemplates[static_cast<std::size_t>(chosen)], gridContainer);
+        world().Instantiate(brickTemplates[static_cast<std::size_t>(templateIndex)], gridContainer);
     o.SetName(o.name() + "_" + std::to_string(x));
     o.transform().SetLocalScale(o.transform().localScale() * (stepX * 0.95f));
     o.transform().SetLocalPosition(GetPositionFromModel(x, y));
     Cell* cell = o.GetComponent<Cell>();
-    if (cell) cell->OnDestroyedByBall.Add(this, &GameManager::Cell_OnDestroyedByBall);
-    cells.emplace_back(o);
-    // engine::Random yields the lower end of an empty or inverted range.
-    const int n = engine::Rng().Range(currentMinCellCount, 2 * currentMaxCellCount + 1);
     if (cell) {
-        cell->_count = n;
-        cell->SetCount(n);
-        cell->SetColors(cellColors, colorStep);
+        cell->templateIndex = templateIndex;
+        cell->OnDestroyedByBall.Add(this, &GameManager::Cell_OnDestroyedByBall);
     }
+    cells.emplace_back(o);
+    return cell;
+}
+
+void GameManager::SetBrickNumber(Cell& cell, int n) {
+    cell._count = n;
+    cell.SetCount(n);
+    cell.SetColors(cellColors, colorStep);
 }
 
 void GameManager::CreatePowerUp(int x, int y) {
     const float v = engine::Rng().Range(0.0f, 1.0f);
-    engine::GameObject* o = nullptr;
     if (v < addBallProbability || nTurn <= 4) {
         const int k = engine::Rng().Range(0, 3);
-        if (k <= 1) {
-            o = &world().Instantiate(addBallTemplate, gridContainer);
-            if (auto* p = o->GetComponent<AddBall>())
-                p->OnCollision.Add(this, &GameManager::AddBall_OnCollision);
-        } else {
-            o = &world().Instantiate(addCoinTemplate, gridContainer);
-            if (auto* p = o->GetComponent<AddCoin>())
-                p->OnCollision.Add(this, &GameManager::AddCoin_OnCollision);
-        }
+        PlacePowerUp(k <= 1 ? KeptObject::Kind::BallPickUp : KeptObject::Kind::CoinPickUp, 0, x, y);
     } else {
-        const int k = engine::Rng().Range(0, 3);
-        const engine::Prefab& t = k == 0   ? rowDestoyerTemplate
-                                  : k == 1 ? columnDestoyerTemplate
-                                           : row_col_DestoyerTemplate;
+        PlacePowerUp(KeptObject::Kind::Destroyer, engine::Rng().Range(0, 3), x, y);
+    }
+}
+
+engine::GameObject& GameManager::PlacePowerUp(KeptObject::Kind kind, int destroyerKind, int x, int y) {
+    engine::GameObject* o = nullptr;
+    if (kind == KeptObject::Kind::BallPickUp) {
+        o = &world().Instantiate(addBallTemplate, gridContainer);
+        if (auto* p = o->GetComponent<AddBall>()) p->OnCollision.Add(this, &GameManager::AddBall_OnCollision);
+    } else if (kind == KeptObject::Kind::CoinPickUp) {
+        o = &world().Instantiate(addCoinTemplate, gridContainer);
+        if (auto* p = o->GetComponent<AddCoin>()) p->OnCollision.Add(this, &GameManager::AddCoin_OnCollision);
+    } else {
+        const engine::Prefab& t = destroyerKind == 0   ? rowDestoyerTemplate
+                                  : destroyerKind == 1 ? columnDestoyerTemplate
+                                                       : row_col_DestoyerTemplate;
         o = &world().Instantiate(t, gridContainer);
         if (auto* d = o->GetComponent<Destroyer>()) AddDestroyer(d);
     }
     o->transform().SetLocalPosition(GetPositionFromModel(x, y));
     o->transform().SetLocalScale(o->transform().localScale() * stepX);
     cells.emplace_back(*o);
+    return *o;
 }
 
 }  // namespace Ferrowind::Glimra

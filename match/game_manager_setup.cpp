@@ -44,6 +44,7 @@ void GameManager::Start() {
     SetUpGrid();
     SetUpLevelBounds();
     SetUpPlayer();
+    LoadKeptMatch();
 }
 
 bool GameManager::CheckBrickTables() {
@@ -70,6 +71,7 @@ bool GameManager::CheckBrickTables() {
 void GameManager::SubscribeToUIManager() {
     if (uiManager) {
         uiManager->PlayButtonClicked.Add(this, &GameManager::OnPlayButtonClicked);
+        uiManager->ContinueMatchClicked.Add(this, &GameManager::OnContinueMatchButtonClicked);
         uiManager->RateButtonClicked.Add(this, &GameManager::OnRateButtonClicked);
         uiManager->MainMenuButtonClicked.Add(this, &GameManager::OnMainMenuButtonClicked);
         uiManager->ReplayButtonClicked.Add(this, &GameManager::OnReplayButtonClicked);
@@ -122,6 +124,7 @@ void GameManager::SetUpLevelBounds() {
     const float camH = 2.0f * world().camera().orthographicSize;
     const int N = static_cast<int>(std::nearbyint(camH / s));
     const float F = s * static_cast<float>(N - 3);
+    fieldRows = std::max(N - 3, 1);
     const float h = s * 0.5f;
     const float m = (H - F) * 0.5f;
 

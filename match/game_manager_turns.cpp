@@ -13,6 +13,7 @@ namespace Ferrowind::Glimra {
 void GameManager::StartGame() {
     if (setUpFailed) return;  // the field was never set up: no match can run
     ++matchGeneration;        // anything still waiting from an earlier match must stand down
+    DiscardKeptMatch();       // a new match replaces the kept one
     uiManager->gameState = UIManager::GameState::playing;
     upgradeMaxCellCount = 1;
     upgradeMinCellCount = 1;
@@ -40,6 +41,7 @@ void GameManager::StartPlayer() {
 }
 
 void GameManager::NextTurn() {
+    turnStarted_ = false;
     uiManager->SetHUDCurrentScore(nTurn);
     StartRoutine(NextTurnRoutine());
 }
@@ -57,6 +59,14 @@ engine::Routine GameManager::NextTurnRoutine() {
         ballToAddCount = 0;
         player->StartTurn();
     }
+    RefreshDestroyers();
+    if (generation != matchGeneration) co_return;
+    turnStarted_ = true;
+    // The launcher waits for the shot: this is the turn start a restart comes back to.
+    if (!isLost) KeepMatch();
+}
+
+void GameManager::RefreshDestroyers() {
     for (std::size_t i = 0; i < destroyerList.size();) {
         Destroyer* d = destroyerList[i].get();
         if (d == nullptr) {
@@ -69,12 +79,14 @@ engine::Routine GameManager::NextTurnRoutine() {
 }
 
 void GameManager::MoveGrid() {
+    slideEnds_.clear();
     for (const auto& ref : cells) {
         engine::GameObject* o = ref.get();
         if (o == nullptr) continue;
         const engine::Vec3 p = o->transform().position();
-        Ferrowind::Utils::SimpleTween::DOMove(o->transform(), p,
-                                              p - engine::Vec3{0.0f, stepX, 0.0f}, 0.5f, 0.0f);
+        const engine::Vec3 end = p - engine::Vec3{0.0f, stepX, 0.0f};
+        slideEnds_.emplace_back(o->id(), end);
+        Ferrowind::Utils::SimpleTween::DOMove(o->transform(), p, end, 0.5f, 0.0f);
     }
 }
 

@@ -168,6 +168,19 @@ void UIManager::OnPlayButton() {
     DisplayTitlecard(false);
 }
 
+void UIManager::OnContinueMatchButton() {
+    gameState = GameState::playing;
+    ContinueMatchClicked.Raise();
+    DisplayTitlecard(false);
+}
+
+void UIManager::OfferKeptMatch(std::int32_t turn) {
+    if (buttons.continueMatch == nullptr) return;
+    if (continueMatchTurn != nullptr) continueMatchTurn->text = "Turn " + std::to_string(turn);
+    buttons.continueMatch->gameObject().SetActive(turn > 0);
+    if (titlecardArt != nullptr) titlecardArt->SetActive(turn <= 0);
+}
+
 void UIManager::OnShopButton() {
     ShopButtonClicked.Raise();
 }

@@ -29,9 +29,15 @@ class UIManager : public engine::Behaviour {
     engine::GameObject* bottomHud = nullptr;
     engine::GameObject* guide = nullptr;
     engine::GameObject* continueMenu = nullptr;
+    /// The title card's line under its Continue button ("Turn 10").
+    engine::UIText* continueMatchTurn = nullptr;
+    /// The title card's picture, which the Continue button stands in for.
+    engine::GameObject* titlecardArt = nullptr;
 
     // --- button events ---
     engine::Event<> PlayButtonClicked;
+    /// The title card's offer to play on the kept match was taken.
+    engine::Event<> ContinueMatchClicked;
     engine::Event<> ShopButtonClicked;
     engine::Event<> RateButtonClicked;
     engine::Event<> ReplayButtonClicked;
@@ -65,6 +71,7 @@ class UIManager : public engine::Behaviour {
     /// where a player would. Filled by the scene; any may be null in a bare manager.
     struct Buttons {
         engine::UIButton* play = nullptr;
+        engine::UIButton* continueMatch = nullptr;
         engine::UIButton* shop = nullptr;
         engine::UIButton* settings = nullptr;
         engine::UIButton* help = nullptr;
@@ -112,6 +119,9 @@ class UIManager : public engine::Behaviour {
 
     // --- button entries ---
     void OnPlayButton();
+    void OnContinueMatchButton();
+    /// The title card offers to play on a kept match standing at `turn`; 0 withdraws the offer.
+    void OfferKeptMatch(std::int32_t turn);
     void OnShopButton();
     void OnSettingButton();
     void OnSettingBackButton();

@@ -1,0 +1,216 @@
+#include "match/kept_match.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string_view>
+
+#include "engine/prefs/preference_store.h"
+
+namespace Ferrowind::Glimra {
+
+namespace {
+
+constexpr std::string_view kPrefix = "KeptMatch.";
+constexpr const char* kObjectFields[] = {"Kind", "Shape", "Column", "Row", "Number", "X", "Y", "Pulse"};
+constexpr int kLastKind = static_cast<int>(KeptObject::Kind::Taken);
+constexpr int kLastDestroyerKind = static_cast<int>(KeptObject::DestroyerKind::Both);
+
+std::int32_t Bits(float f) { return std::bit_cast<std::int32_t>(f); }
+float FromBits(std::int32_t i) { return std::bit_cast<float>(i); }
+
+/// The match's values in their stored order, one field name each. Load and Save both walk
+/// this one list, so the two can never disagree about a key.
+template <class Match, class Visit>
+void ForEachValue(Match& m, Visit&& visit) {
+    auto word = [&](const char* name, auto& field) { visit(std::string(name), field); };
+    word("Turn", m.turn);
+    word("ContinueCount", m.continueCount);
+    word("BallsToAdd", m.ballsToAdd);
+    word("Stock", m.stock);
+    word("LauncherX", m.launcherX);
+    word("LauncherY", m.launcherY);
+    word("MinNumber", m.minNumber);
+    word("MaxNumber", m.maxNumber);
+    word("MinStep", m.minStep);
+    word("MaxStep", m.maxStep);
+    word("PickUpChance", m.pickUpChance);
+    word("RngState", m.rng.state);
+    word("RngInc", m.rng.inc);
+    word("BricksDestroyed", m.bricksDestroyed);
+    word("ContinuesOffered", m.continuesOffered);
+}
+
+template <class Object, class Visit>
+void ForEachObjectValue(Object& o, std::size_t index, Visit&& visit) {
+    const std::string at = std::to_string(index) + ".";
+    visit(at + kObjectFields[0], o.kind);
+    visit(at + kObjectFields[1], o.shape);
+    visit(at + kObjectFields[2], o.column);
+    visit(at + kObjectFields[3], o.row);
+    visit(at + kObjectFields[4], o.number);
+    visit(at + kObjectFields[5], o.x);
+    visit(at + kObjectFields[6], o.y);
+    visit(at + kObjectFields[7], o.pulse);
+}
+
+std::string Key(std::string_view name) {
+    std::string key(kPrefix);
+    key += name;
+    return key;
+}
+
+// FNV-1a over the stored words: a match mixed from two saves, or a damaged value, no longer
+// adds up.
+struct Checksum {
+    std::uint32_t value = 2166136261u;
+    void Add(std::int32_t word) {
+        auto u = static_cast<std::uint32_t>(word);
+        for (int i = 0; i < 4; ++i) {
+            value ^= (u >> (8 * i)) & 0xffu;
+            value *= 16777619u;
+        }
+    }
+};
+
+/// Writes `match` word by word through `put(key, word)`; returns the checksum of the words.
+template <class Put>
+std::uint32_t Encode(const KeptMatch& match, Put&& put) {
+    Checksum sum;
+    auto word = [&](const std::string& name, const auto& field) {
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, float>) {
+            sum.Add(Bits(field));
+            put(name, Bits(field));
+        } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+            const auto lo = static_cast<std::int32_t>(static_cast<std::uint32_t>(field));
+            const auto hi = static_cast<std::int32_t>(static_cast<std::uint32_t>(field >> 32));
+            sum.Add(lo);
+            sum.Add(hi);
+            put(name + "Lo", lo);
+            put(name + "Hi", hi);
+        } else {
+            sum.Add(static_cast<std::int32_t>(field));
+            put(name, static_cast<std::int32_t>(field));
+        }
+    };
+    const auto count = static_cast<std::int32_t>(match.objects.size());
+    ForEachValue(match, word);
+    sum.Add(count);
+    put("Objects", count);
+    for (std::size_t i = 0; i < match.objects.size(); ++i) ForEachObjectValue(match.objects[i], i, word);
+    return sum.value;
+}
+
+bool Finite(float f) { return std::isfinite(f); }
+
+}  // namespace
+
+std::string KeptMatchProblem(const KeptMatch& m, const KeptMatchLimits& limits) {
+    if (m.turn < 1) return "turn " + std::to_string(m.turn) + " is below 1";
+    if (m.stock < 1) return "the launcher has no balls";
+    if (m.continueCount < 0 || m.continueCount > 3) return "continue count out of range";
+    if (m.ballsToAdd < 0) return "negative balls to add";
+    if (m.minNumber < 0 || m.maxNumber < 0 || m.minStep < 0 || m.maxStep < 0) return "negative difficulty values";
+    if (!Finite(m.launcherX) || !Finite(m.launcherY) || !Finite(m.pickUpChance)) return "a position is not a number";
+    if (m.pickUpChance < 0.0f || m.pickUpChance > 1.0f) return "pick-up chance outside 0..1";
+    if ((m.rng.inc & 1u) == 0) return "the random generator's state is not one it can have";
+    for (const KeptObject& o : m.objects) {
+        const int kind = static_cast<int>(o.kind);
+        if (kind < 0 || kind > kLastKind) return "an object of unknown kind " + std::to_string(kind);
+        if (o.column < 0 || o.column >= limits.columns || o.row > 0 || o.row < -limits.rows)
+            return "an object outside the grid (column " + std::to_string(o.column) + ", row " +
+                   std::to_string(o.row) + ")";
+        if (!Finite(o.x) || !Finite(o.y) || !Finite(o.pulse)) return "an object's position is not a number";
+        if (o.kind == KeptObject::Kind::Brick) {
+            if (o.number < 1) return "a brick numbered " + std::to_string(o.number);
+            if (o.shape < 0 || o.shape >= limits.brickTemplates) return "a brick of unknown shape";
+        }
+        if (o.kind == KeptObject::Kind::Destroyer && (o.shape < 0 || o.shape > kLastDestroyerKind))
+            return "a line destroyer of unknown kind";
+    }
+    return {};
+}
+
+namespace kept_match_store {
+
+bool Exists(const engine::PreferenceStore& store) { return store.HasKey(Key("Version")); }
+
+Loaded Load(const engine::PreferenceStore& store, const KeptMatchLimits& limits) {
+    Loaded out;
+    if (!Exists(store)) return out;
+    const int version = store.GetInt(Key("Version"), 0);
+    if (version != KeptMatch::kFormatVersion) {
+        out.problem = "format version " + std::to_string(version) + " (this game keeps version " +
+                      std::to_string(KeptMatch::kFormatVersion) + ")";
+        return out;
+    }
+    const int count = store.GetInt(Key("Objects"), -1);
+    // A damaged count must not make us read (or allocate) a huge board.
+    if (count < 0 || count > limits.columns * (limits.rows + 1)) {
+        out.problem = "an object count of " + std::to_string(count);
+        return out;
+    }
+    KeptMatch m;
+    m.objects.resize(static_cast<std::size_t>(count));
+    bool missing = false;
+    auto read = [&](const std::string& name) {
+        const std::string key = Key(name);
+        missing = missing || !store.HasKey(key);
+        return store.GetInt(key, 0);
+    };
+    auto word = [&](const std::string& name, auto& field) {
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, float>) {
+            field = FromBits(read(name));
+        } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+            const auto lo = static_cast<std::uint32_t>(read(name + "Lo"));
+            const auto hi = static_cast<std::uint32_t>(read(name + "Hi"));
+            field = (static_cast<std::uint64_t>(hi) << 32) | lo;
+        } else {
+            field = static_cast<T>(read(name));
+        }
+    };
+    ForEachValue(m, word);
+    for (std::size_t i = 0; i < m.objects.size(); ++i) ForEachObjectValue(m.objects[i], i, word);
+    if (missing) {
+        out.problem = "some of its values are missing";
+        return out;
+    }
+    const std::uint32_t sum = Encode(m, [](const std::string&, std::int32_t) {});
+    if (static_cast<std::int32_t>(sum) != store.GetInt(Key("Check"), 0) || !store.HasKey(Key("Check"))) {
+        out.problem = "its checksum does not match its values";
+        return out;
+    }
+    out.problem = KeptMatchProblem(m, limits);
+    if (out.problem.empty()) out.match = std::move(m);
+    return out;
+}
+
+void Save(engine::PreferenceStore& store, const KeptMatch& match) {
+    const int before = store.GetInt(Key("Objects"), 0);
+    const std::uint32_t sum =
+        Encode(match, [&](const std::string& name, std::int32_t word) { store.SetInt(Key(name), word); });
+    store.SetInt(Key("Check"), static_cast<std::int32_t>(sum));
+    store.SetInt(Key("Version"), KeptMatch::kFormatVersion);
+    // A board that shrank leaves the rows of its old tail behind: drop them.
+    for (int i = static_cast<int>(match.objects.size()); i < before; ++i) {
+        for (const char* field : kObjectFields) store.DeleteKey(Key(std::to_string(i) + "." + field));
+    }
+}
+
+void Discard(engine::PreferenceStore& store) {
+    // Bounded, so a damaged count cannot keep us here.
+    const int count = std::clamp(store.GetInt(Key("Objects"), 0), 0, 4096);
+    KeptMatch none;
+    Encode(none, [&](const std::string& name, std::int32_t) { store.DeleteKey(Key(name)); });
+    for (int i = 0; i < count; ++i) {
+        for (const char* field : kObjectFields) store.DeleteKey(Key(std::to_string(i) + "." + field));
+    }
+    store.DeleteKey(Key("Check"));
+    store.DeleteKey(Key("Version"));
+}
+
+}  // namespace kept_match_store
+
+}  // namespace Ferrowind::Glimra
