@@ -174,7 +174,7 @@ public:
     /// ResumeKeptMatch where a turn start happens, after a frame's updates, so the rebuilt
     /// board goes through the very frames the kept one would have.
     engine::Routine ResumeKeptMatchRoutine();
-    /// Takes a collected coin off the kept board; the caller's coin flush commits both.
+    /// Takes a collected coin off the kept board (inside the transaction that pays it).
     void ForgetKeptCoin(const engine::GameObject& pickUp);
     /// The turn of the kept match the title card offers; 0 when there is none.
     int keptTurn() const { return kept_ ? kept_->turn : 0; }

@@ -4,6 +4,7 @@
 #include "board/add_coin.h"
 #include "board/cell.h"
 #include "board/destroyer.h"
+#include "engine/prefs/preference_store.h"
 #include "match/game_manager.h"
 #include "match/utils.h"
 #include "screens/ui_manager.h"
@@ -50,9 +51,14 @@ void GameManager::AddBall_OnCollision(AddBall* sender) {
 
 void GameManager::AddCoin_OnCollision(AddCoin* sender) {
     RemoveFromCells(sender->gameObject());
-    // Before the coin's flush, so one commit pays it and takes it off the kept board.
-    ForgetKeptCoin(sender->gameObject());
-    Utils::AddCoins(1);
+    {
+        // One commit pays the coin and takes it off the kept board: a turn resumed after a
+        // crash can never pay it again.
+        engine::PreferenceStore::Transaction pay(engine::Prefs());
+        ForgetKeptCoin(sender->gameObject());
+        Utils::AddCoins(1);
+        pay.Commit();
+    }
     engine::GameObject& e = GetParticleEffect();
     e.transform().SetPosition(sender->transform().position());
     e.SetActive(true);

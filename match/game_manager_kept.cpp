@@ -33,8 +33,9 @@ void GameManager::LoadKeptMatch() {
         // Only the kept match goes: coins, best score and colours stay as they are.
         std::fprintf(stderr, "plinkstone: the kept match cannot be resumed (%s); it is set aside\n",
                      loaded.problem.c_str());
+        engine::PreferenceStore::Transaction drop(store);
         kept_match_store::Discard(store);
-        store.Flush();
+        drop.Commit();
     }
     kept_ = std::move(loaded.match);
     keptIds_.clear();
@@ -106,16 +107,18 @@ void GameManager::KeepMatch() {
         if (o != nullptr) keptIds_.push_back(o->id());
     }
     engine::PreferenceStore& store = engine::Prefs();
+    engine::PreferenceStore::Transaction save(store);
     kept_match_store::Save(store, m);
-    store.Flush();
+    save.Commit();
     kept_ = std::move(m);
 }
 
 void GameManager::DiscardKeptMatch() {
     engine::PreferenceStore& store = engine::Prefs();
     if (kept_match_store::Exists(store)) {
+        engine::PreferenceStore::Transaction drop(store);
         kept_match_store::Discard(store);
-        store.Flush();
+        drop.Commit();
     }
     kept_.reset();
     keptIds_.clear();
