@@ -106,6 +106,10 @@ bool Finite(float f) { return std::isfinite(f); }
 
 }  // namespace
 
+std::int32_t KeptMatchChecksum(const KeptMatch& match) {
+    return static_cast<std::int32_t>(Encode(match, [](const std::string&, std::int32_t) {}));
+}
+
 std::string KeptMatchProblem(const KeptMatch& m, const KeptMatchLimits& limits) {
     if (m.turn < 1) return "turn " + std::to_string(m.turn) + " is below 1";
     if (m.stock < 1) return "the launcher has no balls";
@@ -177,8 +181,7 @@ Loaded Load(const engine::PreferenceStore& store, const KeptMatchLimits& limits)
         out.problem = "some of its values are missing";
         return out;
     }
-    const std::uint32_t sum = Encode(m, [](const std::string&, std::int32_t) {});
-    if (static_cast<std::int32_t>(sum) != store.GetInt(Key("Check"), 0) || !store.HasKey(Key("Check"))) {
+    if (KeptMatchChecksum(m) != store.GetInt(Key("Check"), 0) || !store.HasKey(Key("Check"))) {
         out.problem = "its checksum does not match its values";
         return out;
     }

@@ -67,6 +67,9 @@ struct KeptMatchLimits {
     int brickTemplates = 1;
 };
 
+/// The checksum stored with `match` (a match with all its values equal has the same one).
+std::int32_t KeptMatchChecksum(const KeptMatch& match);
+
 /// Empty when `match` can be played on a board with these limits; otherwise what is wrong.
 std::string KeptMatchProblem(const KeptMatch& match, const KeptMatchLimits& limits);
 
