@@ -190,6 +190,8 @@ void GameManager::ResumeKeptMatch() {
         if (k.kind != KeptObject::Kind::Taken) RebuildObject(k);
         // Taken coins keep their entry, so later entries keep their place in the kept list.
         keptIds_.push_back(cells.size() > before ? cells.back().id() : engine::ObjectId{});
+        // A continue paid in this turn keeps the match again: with the very values kept here.
+        if (cells.size() > before) slideEnds_.emplace_back(cells.back().id(), engine::Vec3{k.x, k.y, 0.0f});
     }
     ballToAddCount = m.ballsToAdd;
     engine::Rng().SetState(m.rng);
