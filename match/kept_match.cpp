@@ -1,8 +1,8 @@
 #include "match/kept_match.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "engine/prefs/preference_store.h"
@@ -16,8 +16,17 @@ constexpr const char* kObjectFields[] = {"Kind", "Shape", "Column", "Row", "Numb
 constexpr int kLastKind = static_cast<int>(KeptObject::Kind::Taken);
 constexpr int kLastDestroyerKind = static_cast<int>(KeptObject::DestroyerKind::Both);
 
-std::int32_t Bits(float f) { return std::bit_cast<std::int32_t>(f); }
-float FromBits(std::int32_t i) { return std::bit_cast<float>(i); }
+// memcpy rather than std::bit_cast, which the browser build's library lacks.
+std::int32_t Bits(float f) {
+    std::int32_t i = 0;
+    std::memcpy(&i, &f, sizeof i);
+    return i;
+}
+float FromBits(std::int32_t i) {
+    float f = 0.0f;
+    std::memcpy(&f, &i, sizeof f);
+    return f;
+}
 
 /// The match's values in their stored order, one field name each. Load and Save both walk
 /// this one list, so the two can never disagree about a key.
