@@ -70,7 +70,7 @@ void Cell::BallHit() {
     _count -= 1;
     SetCount(_count);
     Color(GetColorFromCount(_count));
-    StartRoutine(DOPunchScaleRoutine(0.1f, 0.1f));
+    Punch();
     if (_count <= 0) {
         destructionReported_ = true;
         OnDestroyedByBall.Raise(this);
@@ -78,24 +78,37 @@ void Cell::BallHit() {
     }
 }
 
+void Cell::Punch() {
+    // A hit during a punch starts it over: one routine per brick however many balls hit it,
+    // so a late-game volley neither piles up routines nor allocates for them.
+    punchElapsed_ = 0.0f;
+    if (!punching_) StartRoutine(DOPunchScaleRoutine(kPunchAmplitude, kPunchSeconds));
+}
+
 engine::Routine Cell::DOPunchScaleRoutine(float amplitude, float time) {
     engine::Transform* t = SpriteTransform();
     if (t == nullptr) co_return;
+    punching_ = true;
     const engine::Vec3 midScale = startScale * (1.0f - amplitude);
-    const float firstDuration = time * 0.5f;
-    float count = 0.0f;
-    while (count < firstDuration) {
-        count += world().time().deltaTime;
-        t->SetLocalScale(Mix(startScale, midScale, engine::Clamp01(count / firstDuration)));
-        co_await engine::NextFrame{};
-    }
-    count = 0.0f;
-    while (count < firstDuration) {
-        count += world().time().deltaTime;
-        t->SetLocalScale(Mix(midScale, startScale, engine::Clamp01(count / firstDuration)));
+    const float half = time * 0.5f;
+    // In and back out, on the frame clock: it only shows, it never moves a collider.
+    while (punchElapsed_ < time) {
+        punchElapsed_ += world().time().deltaTime;
+        t->SetLocalScale(punchElapsed_ < half
+                             ? Mix(startScale, midScale, engine::Clamp01(punchElapsed_ / half))
+                             : Mix(midScale, startScale,
+                                   engine::Clamp01((punchElapsed_ - half) / half)));
         co_await engine::NextFrame{};
     }
     t->SetLocalScale(startScale);
+    punching_ = false;
+}
+
+void Cell::OnDisable() {
+    // Switching off ends the punch routine where it stands.
+    if (!punching_) return;
+    punching_ = false;
+    if (engine::Transform* t = SpriteTransform()) t->SetLocalScale(startScale);
 }
 
 engine::ListenerId Cell::AddOnDestroyedByBall(OnDestroyedEventHandler handler) {

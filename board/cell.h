@@ -42,7 +42,10 @@ class Cell : public engine::Behaviour, public IHitableByBall {
     void SetColors(const std::vector<engine::Color>& palette, int step);
 
     void BallHit() override;
+    /// Squeezes the sprite and lets it spring back; a punch under way starts over.
+    void Punch();
     engine::Routine DOPunchScaleRoutine(float amplitude, float time);
+    bool punching() const { return punching_; }
 
     engine::ListenerId AddOnDestroyedByBall(OnDestroyedEventHandler handler) override;
     void RemoveOnDestroyedByBall(engine::ListenerId id) override;
@@ -52,14 +55,19 @@ class Cell : public engine::Behaviour, public IHitableByBall {
 
   protected:
     void Awake() override;
+    void OnDisable() override;
 
   private:
+    static constexpr float kPunchAmplitude = 0.1f;
+    static constexpr float kPunchSeconds = 0.1f;
     engine::Color GetColorFromCount(int count) const;
     engine::Transform* SpriteTransform() const;
 
     bool destructionReported_ = false;
     /// The label's height as the template made it, for two digits or fewer.
     float numberHeight_ = 0.0f;
+    bool punching_ = false;
+    float punchElapsed_ = 0.0f;
 };
 
 }  // namespace Ferrowind::Glimra

@@ -32,6 +32,9 @@ protected:
 private:
     bool started_ = false;
     bool startQueued_ = false;
+    // Routines of this behaviour the world still holds: switching off a ball with none (the
+    // usual case) need not look through every routine of the scene.
+    std::uint32_t routinesHeld_ = 0;
 };
 
 }  // namespace engine

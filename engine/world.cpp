@@ -104,9 +104,11 @@ GameObject* World::Find(std::string_view name) const {
 void World::OnRootChanged(GameObject& o, bool isRoot) {
     if (isRoot) {
         roots_.push_back(&o);
-    } else {
-        roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
+        return;
     }
+    // Usually an object just created (a template's child being placed): it is at the back.
+    const auto at = std::find(roots_.rbegin(), roots_.rend(), &o);
+    if (at != roots_.rend()) roots_.erase(std::next(at).base());
 }
 
 void World::Destroy(GameObject& object) {
@@ -254,6 +256,7 @@ RoutineHandle World::StartRoutineFor(Behaviour& owner, Routine routine) {
     e.owner = &owner;
     e.id = ++nextRoutineId_;
     routines_.push_back(e);
+    ++owner.routinesHeld_;
     RoutineHandle h{e.id};
     Resume(routines_.size() - 1);
     return h;
@@ -267,9 +270,7 @@ void World::Resume(std::size_t index) {
     RoutineEntry& e = routines_[index];  // the vector may have grown meanwhile
     e.running = false;
     if (h.done() || e.cancelled) {
-        h.destroy();
-        e.handle = nullptr;
-        routinesDirty_ = true;
+        DropRoutine(e);
         return;
     }
     e.suspendedFrame = time_.frameCount;
@@ -303,23 +304,27 @@ void World::StopRoutine(RoutineHandle handle) {
         if (e.running) {
             e.cancelled = true;
         } else {
-            e.handle.destroy();
-            e.handle = nullptr;
-            routinesDirty_ = true;
+            DropRoutine(e);
         }
         return;
     }
 }
 
+void World::DropRoutine(RoutineEntry& e) {
+    e.handle.destroy();
+    e.handle = nullptr;
+    --e.owner->routinesHeld_;
+    routinesDirty_ = true;
+}
+
 void World::StopRoutinesOf(const Behaviour& owner) {
+    if (owner.routinesHeld_ == 0) return;
     for (auto& e : routines_) {
         if (e.owner != &owner || !e.handle) continue;
         if (e.running) {
             e.cancelled = true;
         } else {
-            e.handle.destroy();
-            e.handle = nullptr;
-            routinesDirty_ = true;
+            DropRoutine(e);
         }
     }
 }
@@ -341,6 +346,10 @@ void World::CompactRoutines() {
 // ---------------------------------------------------------------- destruction
 
 void World::FlushDestroyed() {
+    if (pendingDestroy_.empty()) {
+        CompactRoutines();
+        return;
+    }
     while (!pendingDestroy_.empty()) {
         destroyScratch_.swap(pendingDestroy_);
         pendingDestroy_.clear();
@@ -351,15 +360,41 @@ void World::FlushDestroyed() {
         }
         destroyScratch_.clear();
     }
+    // The shared lists lose every removed object in one pass each, so tearing down N balls
+    // costs N, not N times the scene; the objects stay allocated until then.
+    auto removed = [](const Behaviour* b) { return b->gameObject().removed_; };
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), removed),
+                      behaviours_.end());
+    pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), removed),
+                         pendingStarts_.end());
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                                [](const GameObject* o) { return o->removed_; }),
+                 roots_.end());
+    bodySlots_.erase(std::remove_if(bodySlots_.begin(), bodySlots_.end(),
+                                    [this](std::uint32_t i) { return bodies_[i].body.IsNull(); }),
+                     bodySlots_.end());
+    for (std::unique_ptr<GameObject>& dead : graveyard_) {
+        freeSlots_.push_back(dead->id_.index);
+        dead.reset();
+    }
+    graveyard_.clear();
     CompactRoutines();
 }
 
 void World::DestroyNow(GameObject& o) {
+    o.removed_ = true;
     // Children first, then this object, each told once.
     while (!o.children_.empty()) {
         GameObject* c = o.children_.back();
         c->destroying_ = true;
         DestroyNow(*c);
+        // A removed parent's list is not searched: its last child leaves from the back.
+        if (!o.children_.empty() && o.children_.back() == c) {
+            o.children_.pop_back();
+        } else {
+            o.children_.erase(std::remove(o.children_.begin(), o.children_.end(), c),
+                              o.children_.end());
+        }
     }
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -372,26 +407,19 @@ void World::DestroyNow(GameObject& o) {
     }
     if (BodyRecord* r = RecordOf(o); r && !r->body.IsNull()) {
         physics_->DestroyBody(r->body);
-        *r = BodyRecord{};
-        bodySlots_.erase(std::remove(bodySlots_.begin(), bodySlots_.end(), o.id_.index),
-                         bodySlots_.end());
+        *r = BodyRecord{};  // its slot leaves bodySlots_ at the end of the flush
     }
-    auto dead = [&o](const Behaviour* b) { return &b->gameObject() == &o; };
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
-    pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), dead),
-                         pendingStarts_.end());
     if (o.parent_) {
-        auto& sib = o.parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
+        if (!o.parent_->removed_) {
+            auto& sib = o.parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
+        }
         o.parent_ = nullptr;
-    } else {
-        roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
     }
+    // Unreachable from here on (Resolve finds nothing); freed at the end of the flush.
     Slot& slot = slots_[o.id_.index];
-    std::uint32_t index = o.id_.index;
-    slot.object.reset();
+    graveyard_.push_back(std::move(slot.object));
     ++slot.generation;
-    freeSlots_.push_back(index);
     --liveObjects_;
 }
 

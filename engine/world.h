@@ -156,6 +156,8 @@ private:
     void DeliverPhysicsEvents();
     void ResumeRoutines(bool endOfFrame);
     void Resume(std::size_t index);
+    /// Destroys a routine that is not running; its entry goes at the next compaction.
+    void DropRoutine(RoutineEntry& e);
     void FlushDestroyed();
     void DestroyNow(GameObject& o);
     void CompactRoutines();
@@ -181,6 +183,7 @@ private:
     std::vector<Behaviour*> startScratch_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> destroyScratch_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;  // removed in this flush
 
     std::vector<RoutineEntry> routines_;
     std::uint64_t nextRoutineId_ = 0;

@@ -1,5 +1,7 @@
 #include "launcher/ball.h"
 
+#include <cmath>
+
 #include "audio/audio_manager.h"
 #include "board/add_ball.h"
 #include "board/cell.h"
@@ -19,6 +21,9 @@ void Ball::Awake() {
 }
 
 void Ball::OnEnable() {
+    // A ball switched off within a second of a wall touch must count walls again.
+    canCount = false;
+    wallPauseSteps_ = 0;
     offsetDirection = {};
     timer = 0.0f;
     hasGrounded = false;
@@ -31,6 +36,7 @@ void Ball::OnDisable() {
 
 void Ball::FixedUpdate() {
     const float dt = world().time().fixedDeltaTime;
+    if (canCount && --wallPauseSteps_ <= 0) canCount = false;
     if (hasGrounded) {
         if (target == nullptr || rb == nullptr) return;
         const engine::Vec3 goal = target->transform().position();
@@ -86,9 +92,11 @@ void Ball::OnCollisionEnter(const engine::Collision& collision) {
         count = 0;
     }
     if (other->CompareTag(Walls::WALL_TAG) && !canCount) {
+        // Touches of the walls count once a second at most, on the fixed step.
         canCount = true;
         count += 1;
-        StartRoutine(EnableCanCount());
+        wallPauseSteps_ = static_cast<int>(
+            std::lround(kWallCountPauseSeconds / world().time().fixedDeltaTime));
     }
 }
 
@@ -119,11 +127,6 @@ void Ball::OnTriggerEnter(engine::Collider& other) {
     } else if (o.CompareTag(Constants::DestroyerPower_TAG)) {
         PlayOnce(DestroyerPowerPickable);
     }
-}
-
-engine::Routine Ball::EnableCanCount() {
-    co_await engine::WaitSeconds{1.0f};
-    canCount = false;
 }
 
 }  // namespace Ferrowind::Glimra

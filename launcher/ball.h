@@ -57,9 +57,10 @@ class Ball : public engine::Behaviour {
   private:
     void PlayOnce(const engine::AudioClipPtr& clip);
     void Reflect(const engine::Collision& collision);
-    engine::Routine EnableCanCount();
 
+    static constexpr float kWallCountPauseSeconds = 1.0f;
     int wallLayer_ = -1;
+    int wallPauseSteps_ = 0;  // fixed steps until a wall touch counts again
 };
 
 }  // namespace Ferrowind::Glimra

@@ -212,10 +212,8 @@ engine::Routine Player::SpawnBallsRoutine(engine::Vec3 movement) {
 }
 
 void Player::OnBallHitWall(Ball* ball) {
-    StartRoutine(OnHitWall(ball));
-}
-
-engine::Routine Player::OnHitWall(Ball* ball) {
+    // A switched-off launcher (the match torn down) counts nothing.
+    if (!gameObject().activeInHierarchy() || gameObject().isDestroying()) return;
     if (stopedBallsCount == 0) {
         const engine::Vec3 p = transform().position();
         transform().SetPosition({ball->transform().position().x, p.y, 0.0f});
@@ -234,7 +232,6 @@ engine::Routine Player::OnHitWall(Ball* ball) {
         }
         TurnEnded.Raise();
     }
-    co_await engine::WaitSeconds{0.01f};
 }
 
 void Player::ShowLauncher(bool isShown) {

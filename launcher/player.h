@@ -98,7 +98,6 @@ class Player : public engine::Behaviour {
     void SubscribeToInputManager();
     void UnsubscribeToInputManager();
     engine::Routine SpawnBallsRoutine(engine::Vec3 movement);
-    engine::Routine OnHitWall(Ball* ball);
     void HandleTouchMove();
     void DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir);
     void DrawPath();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics_components.h"
 #include "engine/ref.h"
 #include "test_helpers.h"
 
@@ -110,6 +111,59 @@ TEST(Lifecycle, DestroyCompletesAtEndOfFrameAndRefsReadMissing) {
     EXPECT_FALSE(childRef);
     EXPECT_EQ(log.back(), "r:destroy");
     EXPECT_EQ(w.Find("a"), nullptr);
+}
+
+// A stock of balls torn down in one frame: some with children, some destroyed twice or after
+// a child of theirs. Every list forgets them and the survivors go on as before.
+TEST(Lifecycle, ManyDestroyedInOneFrameLeaveNoTraceAndSurvivorsGoOn) {
+    World w;
+    Log log;
+    std::vector<GameObject*> doomed;
+    std::vector<Recorder*> kept;
+    auto boxAt = [&w](const char* name, Vec2 at) -> GameObject& {
+        GameObject& o = w.CreateObject(name);
+        o.transform().SetPosition({at.x, at.y, 0.0f});
+        o.AddComponent<BoxCollider>(Vec2{0.5f, 0.5f});
+        return o;
+    };
+    for (int i = 0; i < 60; ++i) {
+        GameObject& o = boxAt("doomed", {static_cast<float>(i), 0.0f});
+        w.CreateObject("doomed child", &o).AddComponent<Recorder>(&log, "d");
+        doomed.push_back(&o);
+        if (i % 6 == 0) {
+            GameObject& keep = boxAt("kept", {static_cast<float>(i), 5.0f});
+            kept.push_back(&w.CreateObject("kept child", &keep).AddComponent<Recorder>(&log, "k"));
+        }
+    }
+    w.RunFrame(kFrame);
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+        if (i % 5 == 0) w.Destroy(*doomed[i]->children().front());  // the child first
+        w.Destroy(*doomed[i]);
+        if (i % 7 == 0) w.Destroy(*doomed[i]);  // twice
+    }
+    const int updatesBefore = kept.front()->updates;
+    w.RunFrame(kFrame);
+
+    EXPECT_EQ(std::count(log.begin(), log.end(), "d:destroy"), 60);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "k:destroy"), 0);
+    EXPECT_EQ(w.roots().size(), kept.size());
+    EXPECT_EQ(w.objectCount(), kept.size() * 2);
+    EXPECT_EQ(w.Find("doomed"), nullptr);
+    EXPECT_FALSE(w.Raycast({-5.0f, 0.0f}, {1.0f, 0.0f}, ~0u).has_value());
+    const auto hit = w.Raycast({-5.0f, 5.0f}, {1.0f, 0.0f}, ~0u);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->collider->gameObject(), kept.front()->gameObject().parent());
+    for (Recorder* r : kept) EXPECT_EQ(r->gameObject().parent()->children().size(), 1u);
+
+    // The freed slots take new objects that collide and update like any other.
+    GameObject& fresh = boxAt("fresh", {-2.0f, 0.0f});
+    auto& freshLog = w.CreateObject("fresh child", &fresh).AddComponent<Recorder>(&log, "f");
+    w.RunFor(0.1f);
+    EXPECT_GT(kept.front()->updates, updatesBefore + 1);
+    EXPECT_GT(freshLog.updates, 0);
+    const auto freshHit = w.Raycast({-5.0f, 0.0f}, {1.0f, 0.0f}, ~0u);
+    ASSERT_TRUE(freshHit.has_value());
+    EXPECT_EQ(&freshHit->collider->gameObject(), &fresh);
 }
 
 TEST(Lifecycle, SlotReuseDoesNotRevivePreviousRefs) {

@@ -108,6 +108,48 @@ TEST_F(RoutineTest, StopOneRoutineLeavesTheOthers) {
     EXPECT_GT(b, 1);
 }
 
+// Switching off must still find the routines left after others of the same owner ended,
+// were stopped or stopped themselves.
+TEST_F(RoutineTest, SwitchingOffStopsWhatIsLeftAfterOthersEnded) {
+    struct Mixed : Behaviour {
+        int ticks = 0;
+        Routine Forever() {
+            for (;;) {
+                ++ticks;
+                co_await NextFrame{};
+            }
+        }
+        Routine Brief() { co_await NextFrame{}; }
+        Routine StopsItself() {
+            co_await NextFrame{};
+            StopAllRoutines();  // every routine of this owner, itself included
+        }
+    };
+    World world;
+    auto& a = world.CreateObject("a").AddComponent<Mixed>();
+    auto& b = world.CreateObject("b").AddComponent<Mixed>();
+    a.StartRoutine(a.Brief());
+    RoutineHandle stopped = a.StartRoutine(a.Forever());
+    a.StartRoutine(a.Forever());
+    b.StartRoutine(b.Forever());
+    b.StartRoutine(b.StopsItself());
+    a.StopRoutine(stopped);
+    world.RunFor(0.1f);  // a's brief one ended; b stopped all of its own
+    EXPECT_EQ(world.routineCount(), 1u);
+    const int ticks = a.ticks;
+    a.gameObject().SetActive(false);
+    world.RunFor(0.1f);
+    EXPECT_EQ(a.ticks, ticks);
+    EXPECT_EQ(world.routineCount(), 0u);
+    // Started again, its routines are found again.
+    a.gameObject().SetActive(true);
+    a.StartRoutine(a.Forever());
+    b.StartRoutine(b.Forever());
+    world.RunFrame(kFrame);
+    b.gameObject().SetActive(false);
+    EXPECT_EQ(world.routineCount(), 1u);
+}
+
 TEST_F(RoutineTest, RoutineThatDeactivatesItsOwnerEnds) {
     struct SelfStopper : Behaviour {
         int after = 0;

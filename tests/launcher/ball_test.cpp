@@ -120,6 +120,16 @@ TEST_F(BallTest, WallContactsCountAtMostOncePerSecondThenTheRescueBendsIt) {
     EXPECT_NEAR(Velocity().y, -0.2f * 20.0f, 1e-3f);
 }
 
+// Its pause between counted wall touches must not outlive the flight: a ball that went home
+// (switched off) within a second of a wall touch would never count a wall again.
+TEST_F(BallTest, ABallSwitchedOffRightAfterAWallTouchCountsWallsInItsNextFlight) {
+    Throw({0.0f, 0.0f}, Vec2{1.0f, 0.0f});
+    ASSERT_TRUE(RunUntil([&] { return ball->count == 1; }, 2.0f));
+    ball->gameObject().SetActive(false);
+    Throw({0.0f, 0.0f}, Vec2{1.0f, 0.0f});
+    EXPECT_TRUE(RunUntil([&] { return ball->count == 2; }, 3.0f));
+}
+
 TEST_F(BallTest, OnlyTheLowerCaseWallTagCounts) {
     // Two posts tagged "Wall" (the layer's name, not the tag) on either side of the ball.
     Box({-1.0f, 0.0f}, {0.2f, 2.0f}, "Wall", "Wall");

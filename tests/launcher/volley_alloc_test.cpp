@@ -2,8 +2,11 @@
 // This test program counts every operator new while a second volley of a big stock runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "launcher_fixture.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/late_game_volley.h"
 
 namespace launchertest {
 namespace {
@@ -27,6 +30,26 @@ TEST_F(VolleyAllocationTest, ASecondVolleyOfTwoHundredBallsAllocatesNothing) {
     volley(25.0f);
     EXPECT_EQ(alloccount::Count() - before, 0);
     EXPECT_EQ(player->balls.size(), static_cast<std::size_t>(kBalls));
+}
+
+// The late game at eight times the speed: hundreds of balls in the air at once among bricks
+// that never break. The scene's routines stay as few as the bricks (not one per hit or per
+// ball), so their number never climbs to a new peak that would allocate.
+TEST_F(VolleyAllocationTest, AFastLateGameVolleyKeepsItsRoutinesFewAndAllocatesNothing) {
+    constexpr int kBalls = 400;
+    lategame::LateGameVolley volley(scene, kBalls);
+    world.time().timeScale = 8.0f;
+    for (int i = 0; i < 120; ++i) volley.Frame();  // pools and scratch lists warm up
+    ASSERT_GT(volley.InFlight(), kBalls * 3 / 4);
+
+    std::size_t mostRoutines = 0;
+    const long long before = alloccount::Count();
+    for (int i = 0; i < 120; ++i) {
+        volley.Frame();
+        mostRoutines = std::max(mostRoutines, world.routineCount());
+    }
+    EXPECT_EQ(alloccount::Count() - before, 0);
+    EXPECT_LT(mostRoutines, static_cast<std::size_t>(volley.Bricks() + 20));
 }
 
 }  // namespace
