@@ -697,4 +697,16 @@ std::optional<RaycastHit> World::Raycast(Vec2 origin, Vec2 direction, std::uint3
     return r;
 }
 
+std::optional<RaycastHit> World::CircleCast(Vec2 origin, float radius, Vec2 direction,
+                                            std::uint32_t layerMask) {
+    auto hit = physics_->CircleCast(origin, radius, direction, layerMask);
+    if (!hit) return std::nullopt;
+    RaycastHit r;
+    r.collider = static_cast<Collider*>(physics_->GetShapeUserData(hit->shape));
+    r.point = hit->center;
+    r.normal = hit->normal;
+    r.distance = hit->distance;
+    return r;
+}
+
 }  // namespace engine

@@ -86,6 +86,10 @@ public:
     void SetLayerCollision(std::string_view a, std::string_view b, bool collide);
 
     std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction, std::uint32_t layerMask);
+    /// A circle of `radius` swept like a ray; `point` is the circle's centre when it first
+    /// touches, `normal` points from the collider toward it.
+    std::optional<RaycastHit> CircleCast(Vec2 origin, float radius, Vec2 direction,
+                                         std::uint32_t layerMask);
 
     /// Called in step 7 of the frame (the app draws here; headless runs leave it empty).
     std::function<void()> onRender;

@@ -356,7 +356,8 @@ void Player::HandleTouchMove() {
     if (direction.SqrLength() < 1e-10f) return;  // no way to aim from the launcher itself
 
     reflections_ = 0;
-    const auto hit = w.Raycast(here.xy(), direction, ignorePlayerMask);
+    previewRadius_ = BallRadius();
+    const auto hit = w.CircleCast(here.xy(), previewRadius_, direction, ignorePlayerMask);
     if (!hit || hit->collider == nullptr) return;
     dots.push_back(here);
     if (hit->collider->gameObject().CompareTag(Walls::WALL_TAG)) {
@@ -377,8 +378,9 @@ void Player::DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir) 
     // A path this flat would crawl between the side walls: show nothing.
     if (std::fabs(next.y) < 0.1f) return;
 
-    const engine::Vec2 origin = previousHit.point + next * 2.0f;
-    const auto hit = world().Raycast(origin, next, ignorePlayerMask);
+    // The ball's centre where it meets the wall: the swept ball leaves the wall from there
+    // and meets whatever comes next, however close.
+    const auto hit = world().CircleCast(previousHit.point, previewRadius_, next, ignorePlayerMask);
     if (hit && hit->collider && hit->collider->gameObject().CompareTag(Walls::WALL_TAG) &&
         ++reflections_ < kMaxReflections) {
         DoRayCast(*hit, next);
@@ -386,6 +388,15 @@ void Player::DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir) 
     }
     if (hit && hit->collider) dots.push_back({hit->point.x, hit->point.y, 0.0f});
     DrawPath();
+}
+
+float Player::BallRadius() const {
+    if (balls.empty()) return 0.0f;
+    const engine::GameObject& o = balls.front()->gameObject();
+    const auto* circle = o.GetComponent<engine::CircleCollider>();
+    if (circle == nullptr) return 0.0f;
+    const engine::Vec3 s = o.transform().lossyScale();
+    return circle->radius() * std::max(std::fabs(s.x), std::fabs(s.y));
 }
 
 void Player::DrawPath() {

@@ -100,6 +100,9 @@ class Player : public engine::Behaviour {
     engine::Routine SpawnBallsRoutine(engine::Vec3 movement);
     void HandleTouchMove();
     void DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir);
+    /// The preview is swept with the ball's own size, so its dots lie where the ball's centre
+    /// will pass.
+    float BallRadius() const;
     void DrawPath();
     void DrawSubPath(int start, int end, int& index);
     engine::Color CurrentColor() const;
@@ -107,6 +110,7 @@ class Player : public engine::Behaviour {
     void ShowLauncher(bool isShown);
 
     int reflections_ = 0;  // reflections followed by the current preview
+    float previewRadius_ = 0.0f;
     bool unsubscribePending_ = false;
 };
 

@@ -950,4 +950,29 @@ std::optional<RayHit> CollisionWorld::RayCast(Vec2 origin, Vec2 direction,
     return best;
 }
 
+std::optional<CircleCastHit> CollisionWorld::CircleCast(Vec2 origin, float radius, Vec2 direction,
+                                                        std::uint32_t layerMask) const {
+    const Vec2 dir = direction.Normalized();
+    if (dir.SqrLength() == 0.0f || !(radius >= 0.0f)) return std::nullopt;
+    const Impl& w = *impl_;
+    std::optional<CircleCastHit> best;
+    for (std::uint32_t i = 0; i < w.shapes.size(); ++i) {
+        const Shape& s = w.shapes[i];
+        if (!s.alive || !w.bodies[s.body].enabled || !((layerMask >> s.layer) & 1u)) continue;
+        // A sweep just long enough to pass the whole shape keeps the fraction precise.
+        const Aabb b = s.world.Bounds().Expanded(radius);
+        const Vec2 far{std::fabs(b.min.x - origin.x) > std::fabs(b.max.x - origin.x) ? b.min.x
+                                                                                     : b.max.x,
+                       std::fabs(b.min.y - origin.y) > std::fabs(b.max.y - origin.y) ? b.min.y
+                                                                                     : b.max.y};
+        const float length = (far - origin).Length() + 1.0f;
+        SweepHit hit;
+        if (!SweepCircle(origin, dir * length, radius, s.world, hit)) continue;
+        const float distance = hit.fraction * length;
+        if (best && distance >= best->distance) continue;
+        best = CircleCastHit{w.IdOf(i), origin + dir * distance, hit.normal, distance};
+    }
+    return best;
+}
+
 }  // namespace engine::physics

@@ -90,6 +90,13 @@ struct RayHit {
     float distance = 0.0f;
 };
 
+struct CircleCastHit {
+    ShapeId shape;
+    Vec2 center;  // the circle's centre when it first touches the shape
+    Vec2 normal;  // unit length, from the shape toward the circle
+    float distance = 0.0f;  // how far the centre travelled
+};
+
 class CollisionWorld {
   public:
     /// `cellSize` hints the broad phase's grid cell (the board's cell size suits it well).
@@ -148,6 +155,11 @@ class CollisionWorld {
     /// shapes whose layer bit is set in `layerMask`; triggers included. Rays starting inside a
     /// shape ignore that shape.
     std::optional<RayHit> RayCast(Vec2 origin, Vec2 direction, std::uint32_t layerMask) const;
+    /// First shape met by a circle of `radius` swept from `origin` along `direction`, without
+    /// limit, under the same rules as RayCast. A circle that starts touching a shape passes
+    /// it unless it moves further in.
+    std::optional<CircleCastHit> CircleCast(Vec2 origin, float radius, Vec2 direction,
+                                            std::uint32_t layerMask) const;
 
   private:
     struct Impl;

@@ -1,5 +1,5 @@
-// The aim preview: the pointer, the ray-cast path with its reflections off the walls, and the
-// dots spread along it.
+// The aim preview: the pointer, the path of the ball's centre (a circle of the ball's size
+// swept through the field) with its reflections off the walls, and the dots spread along it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +30,11 @@ class PreviewTest : public LauncherTest {
         }
         return out;
     }
+    /// The ball's radius: the preview's path keeps this far from everything it meets.
+    float Radius() const {
+        const engine::GameObject& b = player->balls.front()->gameObject();
+        return b.GetComponent<engine::CircleCollider>()->radius() * b.transform().lossyScale().x;
+    }
     int VisibleDots() const {
         int n = 0;
         for (engine::GameObject* d : player->trajectoryDots) {
@@ -38,12 +43,13 @@ class PreviewTest : public LauncherTest {
         }
         return n;
     }
-    /// Distance from p to the path's polyline.
-    float DistanceToPath(Vec2 p) const {
+    /// Distance from p to the path's polyline (the current preview's by default).
+    float DistanceToPath(Vec2 p) const { return DistanceToPath(p, player->dots); }
+    static float DistanceToPath(Vec2 p, const std::vector<Vec3>& path) {
         float best = 1e9f;
-        for (std::size_t i = 1; i < player->dots.size(); ++i) {
-            const Vec2 a = player->dots[i - 1].xy();
-            const Vec2 b = player->dots[i].xy();
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            const Vec2 a = path[i - 1].xy();
+            const Vec2 b = path[i].xy();
             const Vec2 ab = b - a;
             const float t = engine::Clamp01(engine::Dot(p - a, ab) / ab.SqrLength());
             best = std::min(best, (a + ab * t - p).Length());
@@ -78,12 +84,12 @@ TEST_F(PreviewTest, StraightAtABrickSpreadsDotsAlongOneSegment) {
     for (const Case c : {Case{10, 10}, Case{12, 13}, Case{18, 18}, Case{19, 20}}) {
         SCOPED_TRACE(c.k);
         const float length = static_cast<float>(c.k) * player->dotGap;
-        const float face = LauncherPos().y + length;
+        const float face = LauncherPos().y + length + Radius();  // the ball's top meets it
         engine::BoxCollider& brick = Box({0.0f, face + 0.2f}, {0.6f, 0.4f}, "Hitable", "Brick");
         Frames(1);
         DragTo({0.0f, face - 0.1f});
         ASSERT_EQ(player->dots.size(), 2u);
-        EXPECT_NEAR(player->dots[1].y, face, 1e-4f);
+        EXPECT_NEAR(player->dots[1].y, face - Radius(), 1e-4f);
         const auto active = ActiveDots();
         EXPECT_EQ(active.size(), c.dots);
         // Evenly spaced from the launcher up, in list order; the first three are invisible.
@@ -110,7 +116,7 @@ TEST_F(PreviewTest, ReflectsOffTheSideWallAndCapsTheLineAtTwentyDots) {
     DragTo(AimPoint(40.0f, 2.0f));
     ASSERT_GE(player->dots.size(), 3u);
     EXPECT_TRUE(engine::SamePoint(player->dots[0], LauncherPos()));
-    EXPECT_NEAR(player->dots[1].x, RightInner(), 1e-4f);
+    EXPECT_NEAR(player->dots[1].x, RightInner() - Radius(), 1e-4f);
     // Mirrored about the wall: x turns back, y goes on.
     const Vec2 in = (player->dots[1] - player->dots[0]).xy().Normalized();
     const Vec2 out = (player->dots[2] - player->dots[1]).xy().Normalized();
@@ -143,7 +149,7 @@ TEST_F(PreviewTest, AFlatReflectionShowsNoDotsButThePointerStillTurns) {
     EXPECT_FALSE(ActiveDots().empty());
 }
 
-TEST_F(PreviewTest, ABrickRightBehindAReflectionIsSkippedByTheNextRay) {
+TEST_F(PreviewTest, ABrickRightBehindAReflectionIsMetByThePath) {
     // Where the path of a 40-degree aim meets the right wall, and where it heads from there.
     DragTo(AimPoint(40.0f, 2.0f));
     const Vec2 bounce = player->dots[1].xy();
@@ -151,28 +157,71 @@ TEST_F(PreviewTest, ABrickRightBehindAReflectionIsSkippedByTheNextRay) {
     Release(AimPoint(40.0f, 2.0f));
     player->ResetBalls();
 
-    struct Case {
-        float along;
-        bool skipped;
-    };
-    for (const Case c : {Case{1.0f, true}, Case{3.0f, false}}) {
-        SCOPED_TRACE(c.along);
-        const Vec2 at = bounce + out * c.along;
+    // However close to the wall, the brick ends the line: the ball would hit it.
+    for (const float along : {0.6f, 1.0f, 3.0f}) {
+        SCOPED_TRACE(along);
+        const Vec2 at = bounce + out * along;
         engine::BoxCollider& brick = Box(at, {0.3f, 0.3f}, "Hitable", "Brick");
         Frames(1);
         Arm(1);
         DragTo(AimPoint(40.0f, 2.0f));
-        ASSERT_GE(player->dots.size(), 3u);
-        const bool endsAtBrick = (player->dots[2].xy() - at).Length() < 0.3f;
-        EXPECT_EQ(endsAtBrick, !c.skipped);
-        if (c.skipped) {
-            EXPECT_LT(DistanceToPath(at), 1e-3f);  // the line runs through it
-        }
+        ASSERT_EQ(player->dots.size(), 3u);
+        EXPECT_LT((player->dots[2].xy() - at).Length(), 0.3f * std::sqrt(2.0f) + Radius());
+        EXPECT_GT(DistanceToPath(at), 0.25f);  // the line stops short of its middle
         Release(AimPoint(40.0f, 2.0f));
         player->ResetBalls();
         world.Destroy(brick.gameObject());
         Frames(1);
     }
+}
+
+// The dots lie where the ball's centre will pass: after bounces off the walls the fired ball
+// keeps to the previewed path all the way to the floor.
+TEST_F(PreviewTest, TheFiredBallKeepsToThePreviewedPathThroughWallBounces) {
+    for (const float angle : {40.0f, -55.0f, 20.0f}) {
+        SCOPED_TRACE(angle);
+        Arm(1);
+        DragTo(AimPoint(angle, 2.0f));
+        const std::vector<Vec3> path = player->dots;
+        ASSERT_GE(path.size(), 4u);  // two walls at least before the floor
+        Release(AimPoint(angle, 2.0f));
+        Ball* ball = player->balls.front();
+        ASSERT_TRUE(ball->gameObject().activeSelf());
+        float worst = 0.0f;
+        int frames = 0;
+        while (frames < 600) {
+            Frames(1);
+            ++frames;
+            if (ball->hasGrounded) break;  // it bounced off the floor within the frame
+            worst = std::max(worst, DistanceToPath(ball->transform().position().xy(), path));
+        }
+        ASSERT_TRUE(ball->hasGrounded);
+        EXPECT_GT(frames, 30);
+        EXPECT_LT(worst, 0.01f);  // a ray's path would run a ball's width beside it
+        player->ResetBalls();
+        Frames(1);
+    }
+}
+
+// A ray passing beside a brick's corner would show a miss where the ball clips it.
+TEST_F(PreviewTest, ABallThatWouldClipACornerShowsTheLineEndingThere) {
+    const Vec3 from = LauncherPos();
+    const float half = 0.3f;
+    const Vec2 corner{from.x + 0.5f * Radius(), from.y + 3.0f};  // half a radius off the aim
+    Box({corner.x + half, corner.y + half}, {2.0f * half, 2.0f * half}, "Hitable", "Brick");
+    Frames(1);
+    DragTo({from.x, from.y + 2.0f});
+    ASSERT_EQ(player->dots.size(), 2u);
+    const Vec2 end = player->dots[1].xy();
+    EXPECT_NEAR(end.x, from.x, 1e-4f);
+    EXPECT_NEAR((end - corner).Length(), Radius(), 1e-3f);
+
+    // The ball fired along it turns away at that very point.
+    Release({from.x, from.y + 2.0f});
+    Ball* ball = player->balls.front();
+    ASSERT_TRUE(RunUntil([&] { return ball->Direction.y < 0.99f; }, 1.0f));
+    EXPECT_LT(ball->transform().position().y, corner.y);
+    EXPECT_NEAR(ball->transform().position().y, end.y, 15.0f / 60.0f);
 }
 
 TEST_F(PreviewTest, ThePathRunsThroughPickUpsAsTheBallsDo) {
@@ -182,7 +231,7 @@ TEST_F(PreviewTest, ThePathRunsThroughPickUpsAsTheBallsDo) {
     Frames(1);
     DragTo({0.0f, face - 0.1f});
     ASSERT_EQ(player->dots.size(), 2u);
-    EXPECT_NEAR(player->dots[1].y, face, 1e-4f);
+    EXPECT_NEAR(player->dots[1].y, face - Radius(), 1e-4f);
 }
 
 TEST_F(PreviewTest, LiftingTheFingerWhereItWentDownClearsThePreview) {
