@@ -12,6 +12,7 @@ void Input::QueueBackKey() { queue_.push_back({Kind::Back, {}, 0}); }
 void Input::BeginFrame() {
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
+    otherPressThisFrame_ = false;
     backThisFrame_ = false;
     carry_.clear();
     bool transitioned = false;
@@ -24,7 +25,10 @@ void Input::BeginFrame() {
         }
         switch (e.kind) {
             case Kind::Press:
-                if (held_) break;  // a second finger while one is down is ignored
+                if (held_) {  // a second finger moves nothing, but the game may want to know
+                    otherPressThisFrame_ = otherPressThisFrame_ || e.finger != finger_;
+                    break;
+                }
                 held_ = true;
                 pressedThisFrame_ = true;
                 position_ = e.screen;

@@ -27,6 +27,8 @@ public:
     bool pointerDownThisFrame() const { return pressedThisFrame_; }
     bool pointerHeld() const { return held_; }
     bool pointerUpThisFrame() const { return releasedThisFrame_; }
+    /// Another finger went down this frame while the primary one is held.
+    bool otherFingerDownThisFrame() const { return otherPressThisFrame_; }
     Vec2 pointerPosition() const { return position_; }
     bool backKeyDown() const { return backThisFrame_; }
 
@@ -44,6 +46,7 @@ private:
     bool held_ = false;
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
+    bool otherPressThisFrame_ = false;
     bool backThisFrame_ = false;
 };
 

@@ -22,10 +22,16 @@ void InputManager::Update() {
 
     if (in.pointerDownThisFrame()) {
         canTouch = true;
+        cancelled = false;
         const engine::Vec3 p = PointerWorldPoint();
         startPosition = p;
         OnSwipeStarted.Raise(p);
+    } else if (in.otherFingerDownThisFrame() && canTouch) {
+        canTouch = false;
+        cancelled = true;
+        OnSwipeCancelled.Raise();
     } else if (in.pointerHeld()) {
+        if (cancelled) return;
         const engine::Vec3 p = PointerWorldPoint();
         if (!engine::SamePoint(p, lastPos)) {
             OnSwipe.Raise(startPosition - p);

@@ -38,6 +38,7 @@ Player::~Player() {
     RemoveEvery(InputManager::OnSwipeStarted, this, &Player::StartFiring);
     RemoveEvery(InputManager::OnSwipe, this, &Player::Fire);
     RemoveEvery(InputManager::OnSwipeEnded, this, &Player::EndFiring);
+    RemoveEvery(InputManager::OnSwipeCancelled, this, &Player::CancelFiring);
     RemoveEvery(UIManager::ChangeBallColor, this, &Player::ChangeballColor);
 }
 
@@ -80,6 +81,7 @@ void Player::AddBall() {
 }
 
 void Player::ChangeballColor() {
+    aimRefused_ = false;
     const engine::Color c = CurrentColor();
     if (spriteRenderer) spriteRenderer->color = c;
     if (launcherGlow) launcherGlow->color = c.WithAlpha(launcherGlow->color.a);
@@ -135,12 +137,14 @@ void Player::SubscribeToInputManager() {
     InputManager::OnSwipeStarted.Add(this, &Player::StartFiring);
     InputManager::OnSwipe.Add(this, &Player::Fire);
     InputManager::OnSwipeEnded.Add(this, &Player::EndFiring);
+    InputManager::OnSwipeCancelled.Add(this, &Player::CancelFiring);
 }
 
 void Player::UnsubscribeToInputManager() {
     InputManager::OnSwipeStarted.Remove(this, &Player::StartFiring);
     InputManager::OnSwipe.Remove(this, &Player::Fire);
     InputManager::OnSwipeEnded.Remove(this, &Player::EndFiring);
+    InputManager::OnSwipeCancelled.Remove(this, &Player::CancelFiring);
 }
 
 void Player::OnDisable() {
@@ -158,25 +162,32 @@ void Player::Update() {
     // dropped, so its preview (or the dots a tap stacked on the launcher) must not stay.
     const bool previewShown = (spike != nullptr && spike->activeSelf()) ||
                               (!trajectoryDots.empty() && trajectoryDots.front()->activeSelf());
-    if (!isFired && previewShown && world().input().touchCount() == 0) {
-        dots.clear();
-        if (spike != nullptr) spike->SetActive(false);
-        for (engine::GameObject* dot : trajectoryDots) dot->SetActive(false);
-    }
+    if (!isFired && previewShown && world().input().touchCount() == 0) HidePreview();
+}
+
+void Player::HidePreview() {
+    dots.clear();
+    if (spike != nullptr) spike->SetActive(false);
+    for (engine::GameObject* dot : trajectoryDots) dot->SetActive(false);
+    ShowAimRefused(false);
+}
+
+bool Player::AimAccepted(engine::Vec2 aim) const {
+    const float len = aim.Length();
+    // A zero aim would launch every ball at rest and the volley could never end.
+    if (len <= 1e-5f) return false;
+    const float angle = std::acos(std::clamp(aim.y / len, -1.0f, 1.0f)) * engine::kRadToDeg;
+    return angle <= 90.0f - offsetRotation;
+}
+
+void Player::CancelFiring() {
+    if (!isFired) HidePreview();
 }
 
 void Player::EndFiring(engine::Vec3) {
     isFired = true;
-    dots.clear();
-    if (spike) spike->SetActive(false);
-    for (engine::GameObject* dot : trajectoryDots) dot->SetActive(false);
-
-    const float len = direction.Length();
-    float angle = 0.0f;
-    if (len > 1e-15f)
-        angle = std::acos(std::clamp(direction.y / len, -1.0f, 1.0f)) * engine::kRadToDeg;
-    // A zero aim would launch every ball at rest and the volley could never end.
-    if (angle > 90.0f - offsetRotation || len <= 1e-5f) {
+    HidePreview();
+    if (!AimAccepted(direction)) {
         isFired = false;
         return;
     }
@@ -354,6 +365,10 @@ void Player::HandleTouchMove() {
             std::atan2(direction.y, direction.x) * engine::kRadToDeg - 90.0f);
     }
     if (direction.SqrLength() < 1e-10f) return;  // no way to aim from the launcher itself
+    // A release here would do nothing: say so before the player lets go.
+    const bool refused = !AimAccepted(direction);
+    ShowAimRefused(refused);
+    if (refused && spike) spike->SetActive(true);
 
     reflections_ = 0;
     previewRadius_ = BallRadius();
@@ -388,6 +403,18 @@ void Player::DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir) 
     }
     if (hit && hit->collider) dots.push_back({hit->point.x, hit->point.y, 0.0f});
     DrawPath();
+}
+
+void Player::ShowAimRefused(bool refused) {
+    if (refused == aimRefused_) return;
+    aimRefused_ = refused;
+    const engine::Color c = CurrentColor();
+    if (spikeOutline) spikeOutline->color = refused ? refusedAimColor : c;
+    for (engine::GameObject* dot : trajectoryDots) {
+        if (auto* sprite = dot->GetComponent<engine::SpriteRenderer>()) {
+            sprite->color = refused ? refusedAimColor.WithAlpha(0.5f) : c;
+        }
+    }
 }
 
 float Player::BallRadius() const {

@@ -37,6 +37,8 @@ class Player : public engine::Behaviour {
     engine::SpriteRenderer* spikeOutline = nullptr;
     std::uint32_t ignorePlayerMask = 0;
     engine::Prefab greenBallTemplate;
+    /// The pointer and the dots take this colour while the aim is one a release would refuse.
+    engine::Color refusedAimColor = engine::Hex(0xFF5C61);
 
     // --- set by the controller ---
     engine::Rect ScreenRect;
@@ -72,6 +74,13 @@ class Player : public engine::Behaviour {
     void StartFiring(engine::Vec3 position);
     void Fire(engine::Vec3 movement);
     void EndFiring(engine::Vec3 movement);
+    /// A second finger came down: the aim is dropped without a shot.
+    void CancelFiring();
+
+    /// Would a release fire along `aim`? Not flatter than the limit, nor into the floor.
+    bool AimAccepted(engine::Vec2 aim) const;
+    /// The pointer and the dots are showing the refusal colour.
+    bool aimRefusedShown() const { return aimRefused_; }
 
     /// The dots of one preview segment of k gaps: `place(t)` for t = 0, 1/k, 2/k ... while
     /// t < 1, summed in single precision, so for some k (12, 19, 23 ...) t ends just short of
@@ -108,9 +117,13 @@ class Player : public engine::Behaviour {
     engine::Color CurrentColor() const;
     /// The launcher's own sprite (and its glow), hidden while a volley is in the air.
     void ShowLauncher(bool isShown);
+    /// Tints the pointer and the dots: the refusal colour, or the ball colour again.
+    void ShowAimRefused(bool refused);
+    void HidePreview();
 
     int reflections_ = 0;  // reflections followed by the current preview
     float previewRadius_ = 0.0f;
+    bool aimRefused_ = false;
     bool unsubscribePending_ = false;
 };
 

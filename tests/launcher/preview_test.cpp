@@ -284,3 +284,70 @@ TEST_F(PreviewTest, DragsChangeNothingWhileAVolleyIsBeingLaunched) {
 
 }  // namespace
 }  // namespace launchertest
+
+namespace launchertest {
+namespace {
+
+// While the aim is one a release would refuse (flatter than the limit, or into the floor),
+// the pointer and the dots say so; an aim that would fire shows the ball colour again.
+TEST_F(PreviewTest, AnAimTheReleaseWouldRefuseShowsTheRefusalColour) {
+    const engine::Color ball = player->spikeOutline->color;
+    ASSERT_FALSE(ball == player->refusedAimColor);
+    struct Case {
+        float degrees;  // from straight up, positive to the right
+        float distance;
+        bool refused;
+    };
+    for (const Case c : {Case{30.0f, 2.0f, false}, Case{88.0f, 2.0f, true},
+                         Case{-80.0f, 2.0f, false}, Case{-87.0f, 2.0f, true},
+                         Case{120.0f, 0.4f, true}, Case{180.0f, 0.4f, true},
+                         Case{-20.0f, 2.0f, false}}) {
+        SCOPED_TRACE(c.degrees);
+        DragTo(AimPoint(c.degrees, c.distance));
+        EXPECT_EQ(player->aimRefusedShown(), c.refused);
+        ASSERT_TRUE(player->spike->activeSelf()) << "the pointer shows, refused or not";
+        const engine::Color expected = c.refused ? player->refusedAimColor : ball;
+        EXPECT_TRUE(player->spikeOutline->color == expected);
+        for (std::size_t i = 3; i < player->trajectoryDots.size(); ++i) {
+            const auto* dot = player->trajectoryDots[i]->GetComponent<engine::SpriteRenderer>();
+            EXPECT_EQ(dot->color.r, expected.r);
+            EXPECT_EQ(dot->color.g, expected.g);
+            EXPECT_LT(dot->color.a, c.refused ? 0.6f : 2.0f);  // dimmed when refused
+        }
+        Release(AimPoint(c.degrees, c.distance));
+        EXPECT_EQ(ActiveBalls() > 0, !c.refused);
+        EXPECT_FALSE(player->spike->activeSelf());
+        if (!c.refused) {
+            player->ResetBalls();
+            Frames(1);
+            Arm(1);
+        }
+    }
+}
+
+// A second finger on a touch screen drops the aim: neither finger's release fires.
+TEST_F(PreviewTest, ASecondFingerCancelsTheAimInsteadOfFiring) {
+    const Vec2 aim = AimPoint(25.0f, 2.0f);
+    DragTo(aim);
+    ASSERT_FALSE(ActiveDots().empty());
+    world.input().QueuePress(Screen(AimPoint(-40.0f, 1.0f)), 1);
+    Frames(1);
+    EXPECT_TRUE(ActiveDots().empty());
+    EXPECT_FALSE(player->spike->activeSelf());
+    Drag(AimPoint(10.0f, 2.0f));  // the first finger goes on moving: nothing comes back
+    EXPECT_TRUE(ActiveDots().empty());
+    world.input().QueueRelease(Screen(AimPoint(-40.0f, 1.0f)), 1);
+    Frames(1);
+    Release(AimPoint(10.0f, 2.0f));
+    Frames(1);
+    EXPECT_EQ(ActiveBalls(), 0);
+    EXPECT_FALSE(player->isFired);
+    EXPECT_TRUE(InputManager::OnSwipeEnded.HasHandlers());  // still waiting for a shot
+
+    // The next aim fires as usual.
+    AimAndShoot(aim);
+    EXPECT_GT(ActiveBalls(), 0);
+}
+
+}  // namespace
+}  // namespace launchertest
