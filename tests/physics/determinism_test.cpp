@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ios>
 #include <random>
 #include <vector>
 
@@ -97,6 +98,15 @@ TEST(Determinism, SameSceneSameStepsSameHash) {
     EXPECT_EQ(first.hash, second.hash);
     // And the hash does see the state: a different length of run differs.
     EXPECT_NE(Simulate(150, 1499).hash, first.hash);
+}
+
+// Two runs in one process agree even if both are wrong the same way; a fixed value also
+// catches a change of outcome and a build (the browser's) that steps differently.
+TEST(Determinism, SharedBoardGivesItsPinnedHash) {
+    const Record run = Simulate(150, 1500);
+    // A deliberate change of the collision step updates these, saying why in its commit.
+    EXPECT_EQ(run.events, 90852);
+    EXPECT_EQ(run.hash, 0xd468539c5c5a5da2ull) << std::hex << run.hash;
 }
 
 }  // namespace
