@@ -37,6 +37,15 @@ int RunApp(int argc, char** argv) {
         return 0;
     }
 #ifdef __EMSCRIPTEN__
+    // A run with no window (a browser test's autoplay match) plays to its end at once, like
+    // the native loop, and prints its report on the console.
+    if (parsed.options.offscreen()) {
+        Shell shell;
+        if (const int status = shell.Init(parsed.options); status != 0) return status;
+        while (shell.Frame()) {
+        }
+        return shell.Shutdown();
+    }
     // Never freed: main's stack is abandoned once the browser's loop starts, and the page's
     // lifetime is the program's.
     auto* webShell = new Shell();

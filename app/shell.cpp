@@ -318,7 +318,7 @@ bool Shell::TakeScreenshot() {
 void Shell::Release() {
     running_ = false;
     TearDownScene();
-    // After the world: its teardown runs no game code, and nothing writes progress after this.
+    // After the world: its teardown's OnDisable and OnDestroy may still write progress.
     FlushPrefs();
     // The services' file lives in the data folder too: close it before that folder goes.
     services::LocalGameServices::Instance().Shutdown();

@@ -41,9 +41,4 @@ void AudioManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-// A world torn down without notifications must not leave a dangling instance.
-AudioManager::~AudioManager() {
-    if (instance == this) instance = nullptr;
-}
-
 }  // namespace Ferrowind::Glimra

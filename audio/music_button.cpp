@@ -22,10 +22,6 @@ void MusicButton::OnDisable() {
     AudioManager::OnMusicStatusChangedEvent.Remove(this, &MusicButton::MusicStatusChanged);
 }
 
-MusicButton::~MusicButton() {
-    OnDisable();
-}
-
 void MusicButton::InitStatus() {
     MusicStatusChanged(AudioManager::MusicOn());
 }

@@ -20,7 +20,6 @@ class MusicButton : public engine::Behaviour {
     void MusicStatusChanged(bool isMusicEnabled);
     engine::GameObject* shownSprite() const { return shown_; }
 
-    ~MusicButton() override;
 
   protected:
     void Start() override;

@@ -21,10 +21,6 @@ void SoundButton::OnDisable() {
     AudioManager::OnSoundStatusChangedEvent.Remove(this, &SoundButton::SoundStatusChanged);
 }
 
-SoundButton::~SoundButton() {
-    OnDisable();
-}
-
 void SoundButton::InitStatus() {
     SoundStatusChanged(AudioManager::SoundOn());
 }

@@ -22,7 +22,6 @@ class SoundButton : public engine::Behaviour {
     /// The picture shown now (null before the first status).
     engine::GameObject* shownSprite() const { return shown_; }
 
-    ~SoundButton() override;
 
   protected:
     void Start() override;

@@ -22,12 +22,6 @@ void SoundManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-SoundManager::~SoundManager() {
-    // A world torn down without notifications: leave no handler on the class-level events.
-    OnDisable();  // removing a handler that is not there does nothing
-    if (instance == this) instance = nullptr;
-}
-
 const engine::AudioClip* SoundManager::GetSfxAudioClipByName(const std::string& name) const {
     for (const auto& clip : sfxAudioclips) {
         if (clip && clip->name() == name) return clip.get();

@@ -33,7 +33,6 @@ class SoundManager : public engine::Behaviour {
     void MusicStatusChanged(bool isMusicEnabled);
     void SoundStatusChanged(bool isSoundEnabled);
 
-    ~SoundManager() override;
 
   protected:
     void Awake() override;

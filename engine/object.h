@@ -29,6 +29,9 @@ struct ObjectId {
 /// Awake once, when the object is first active in the hierarchy (at creation for active
 /// objects); OnEnable / OnDisable whenever the component becomes (in)active and enabled;
 /// OnDestroy when the object's destruction completes, if it was awake.
+/// A World torn down destroys every object the same way (children first, OnDisable, then
+/// OnDestroy), so clean-up belongs in those hooks, never in a destructor: what a component
+/// adds to a list or a service in OnEnable it removes in OnDisable.
 class Component {
 public:
     virtual ~Component() = default;

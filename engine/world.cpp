@@ -28,7 +28,15 @@ World::World(std::uint64_t seed)
 }
 
 World::~World() {
-    // Tear down everything without notifications: the game is over.
+    // The same path as Destroy: children first, OnDisable, then OnDestroy, so a behaviour
+    // that adds itself to a list in OnEnable is off it again. A handler that makes new
+    // objects while the world goes gets a few more passes, then they go unannounced.
+    for (int pass = 0; pass < 4 && !roots_.empty(); ++pass) {
+        destroyScratch_.assign(roots_.begin(), roots_.end());
+        for (GameObject* root : destroyScratch_) Destroy(*root);
+        destroyScratch_.clear();
+        FlushDestroyed();
+    }
     for (auto& e : routines_) {
         if (e.handle) e.handle.destroy();
     }

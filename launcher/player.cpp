@@ -10,7 +10,6 @@
 #include "match/constants.h"
 #include "engine/ui/ui_system.h"
 #include "match/game_manager.h"
-#include "screens/ui_manager.h"
 
 namespace Ferrowind::Glimra {
 
@@ -21,26 +20,6 @@ constexpr int kHiddenLeadingDots = 3;  // the dots under the launcher stay invis
 // field closed on every side by walls must not recurse forever.
 constexpr int kMaxReflections = 32;
 }  // namespace
-
-namespace {
-template <class E, class M>
-void RemoveEvery(E& event, Player* player, M method) {
-    for (std::size_t before = event.Count() + 1; event.Count() < before;) {
-        before = event.Count();
-        event.Remove(player, method);
-    }
-}
-}  // namespace
-
-Player::~Player() {
-    // Class-wide events outlive the scene (a world torn down without notifications, the next
-    // match's scene): never leave this launcher behind on them.
-    RemoveEvery(InputManager::OnSwipeStarted, this, &Player::StartFiring);
-    RemoveEvery(InputManager::OnSwipe, this, &Player::Fire);
-    RemoveEvery(InputManager::OnSwipeEnded, this, &Player::EndFiring);
-    RemoveEvery(InputManager::OnSwipeCancelled, this, &Player::CancelFiring);
-    RemoveEvery(UIManager::ChangeBallColor, this, &Player::ChangeballColor);
-}
 
 engine::Color Player::CurrentColor() const {
     if (ballColors.empty()) return {};
@@ -117,10 +96,6 @@ void Player::ResetBalls() {
 // ---------------------------------------------------------------- turn
 
 void Player::StartTurn() {
-    if (unsubscribePending_) {
-        unsubscribePending_ = false;
-        UnsubscribeToInputManager();
-    }
     SubscribeToInputManager();
     DisplayNRemainingBalls(true);
     SetNRemainingBalls(static_cast<int>(balls.size()));
@@ -148,16 +123,11 @@ void Player::UnsubscribeToInputManager() {
 }
 
 void Player::OnDisable() {
-    unsubscribePending_ = false;
     UnsubscribeToInputManager();
 }
 
 void Player::Update() {
     KeepLabelInView();
-    if (unsubscribePending_) {
-        unsubscribePending_ = false;
-        UnsubscribeToInputManager();
-    }
     // A finger lifted where it went down ends the swipe without a release event: the aim is
     // dropped, so its preview (or the dots a tap stacked on the launcher) must not stay.
     const bool previewShown = (spike != nullptr && spike->activeSelf()) ||
@@ -191,10 +161,7 @@ void Player::EndFiring(engine::Vec3) {
         isFired = false;
         return;
     }
-    // Dropped later this frame, once the release event is no longer being raised: removing a
-    // handler from a list being raised makes the list copy itself, an allocation per volley.
-    // The input raises one swipe event per frame, so nothing can reach the launcher meanwhile.
-    unsubscribePending_ = true;
+    UnsubscribeToInputManager();
     ShowLauncher(false);
     stopedBallsCount = 0;
     StartRoutine(SpawnBallsRoutine({direction.x, direction.y, 0.0f}));

@@ -20,8 +20,6 @@ class GreenBall;
 
 class Player : public engine::Behaviour {
   public:
-    ~Player() override;
-
     // --- scene values ---
     engine::Prefab ballTemplate;
     engine::TextLabel* nRemainingBalls = nullptr;
@@ -124,7 +122,6 @@ class Player : public engine::Behaviour {
     int reflections_ = 0;  // reflections followed by the current preview
     float previewRadius_ = 0.0f;
     bool aimRefused_ = false;
-    bool unsubscribePending_ = false;
 };
 
 }  // namespace Ferrowind::Glimra

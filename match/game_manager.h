@@ -209,6 +209,7 @@ public:
 
 protected:
     void Start() override;  // set-up
+    void OnDestroy() override;
 
 private:
     void CreateBrick(int x, int y);

@@ -97,6 +97,13 @@ void GameManager::SubscribeToUIManager() {
     if (uiManager) UIManager::UpdateHudCoins.Add(uiManager, &UIManager::SetHUDCoins);
 }
 
+void GameManager::OnDestroy() {
+    // The class-wide lists outlive this scene: take off them the launcher and the screens
+    // that Start put there.
+    UIManager::ChangeBallColor.RemoveAllOf(player);
+    UIManager::UpdateHudCoins.RemoveAllOf(uiManager);
+}
+
 void GameManager::InitializeAds() {
     services::AdService& ads = services::AdService::Instance();
     if (!ads.IsInitialized()) ads.Initialize(adsGameId, false);

@@ -28,7 +28,7 @@ void WriteNumber(engine::UIText* text, int value) {
 }
 }  // namespace
 
-Shop::~Shop() {
+void Shop::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 

@@ -27,10 +27,10 @@ class Shop : public engine::Behaviour {
     /// The shop's count and the HUD after coins changed elsewhere (a rewarded video).
     static void UpdateCoins();
 
-    ~Shop() override;
 
   protected:
     void OnEnable() override;  // shown
+    void OnDestroy() override;
     void Start() override;
 
   private:

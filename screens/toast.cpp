@@ -3,7 +3,7 @@
 #include "engine/world.h"
 #include "screens/timer.h"
 
-Toast::~Toast() {
+void Toast::OnDestroy() {
     if (instance == this) instance = nullptr;
     if (Timer::behaviour == this) Timer::behaviour = nullptr;
 }

@@ -26,8 +26,6 @@ class Toast : public engine::Behaviour {
     std::deque<AToast> queue;
     std::string message;
 
-    ~Toast() override;
-
     void ShowMessage(const std::string& msg, float time);
     void ShowOldestToast();
     void Show(const AToast& aToast);
@@ -47,6 +45,7 @@ class Toast : public engine::Behaviour {
 
   protected:
     void Awake() override;
+    void OnDestroy() override;
 
   private:
     // Pending Hide / CompleteHiding, so RemoveAllToast can cancel them.

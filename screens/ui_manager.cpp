@@ -31,14 +31,6 @@ bool CloseServicesScreen(engine::World& world) {
 }
 }  // namespace
 
-UIManager::~UIManager() {
-    // The coin event outlives every scene; a manager that is gone must not be called.
-    for (std::size_t n = UpdateHudCoins.Count(); n > 0; --n) {
-        UpdateHudCoins.Remove(this, &UIManager::SetHUDCoins);
-        if (UpdateHudCoins.Count() == n) break;
-    }
-}
-
 void UIManager::Start() {
     DisplayTitlecard(true);
     DisplayGameOver(false);

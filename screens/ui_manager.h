@@ -94,7 +94,6 @@ class UIManager : public engine::Behaviour {
         engine::UIButton* music = nullptr;
     } buttons;
 
-    ~UIManager() override;
 
     // --- display operations: bookkeeping first, the show or hide last ---
     void DisplayTitlecard(bool isShown);

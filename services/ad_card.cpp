@@ -16,11 +16,6 @@ void AdCard::OnDestroy() {
     AdService::Instance().ClearPresenter(this);
 }
 
-// A world torn down without notifications must not leave the service with a dead card.
-AdCard::~AdCard() {
-    AdService::Instance().ClearPresenter(this);
-}
-
 void AdCard::Present(const std::string& placementId, bool rewarded) {
     placement_ = placementId;
     rewarded_ = rewarded;

@@ -35,7 +35,6 @@ class AdCard : public engine::Behaviour, public IAdPresenter {
     float elapsed() const { return elapsed_; }
     bool canClose() const;
 
-    ~AdCard() override;
 
   protected:
     void Awake() override;

@@ -18,7 +18,7 @@ void googlePlayScript::Awake() {
     if (!Services().IsAuthenticated()) SignIn();
 }
 
-googlePlayScript::~googlePlayScript() {
+void googlePlayScript::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 

@@ -18,10 +18,9 @@ class googlePlayScript : public engine::Behaviour {
     static void ShowAcheievemnt();
     static void ShowLeaderboard();
 
-    ~googlePlayScript() override;
-
   protected:
     void Awake() override;  // set-up and sign-in
+    void OnDestroy() override;
 
   private:
     void SignIn();

@@ -20,11 +20,6 @@ void RewardedAdButton::OnDisable() {
     Ads().RemoveListener(this);
 }
 
-// A world torn down without notifications must not leave the service calling a dead button.
-RewardedAdButton::~RewardedAdButton() {
-    Ads().RemoveListener(this);
-}
-
 void RewardedAdButton::OnClick() {
     ShowRewardedAdForCoins();
 }

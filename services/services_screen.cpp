@@ -30,11 +30,6 @@ void ServicesScreen::OnDestroy() {
     if (g_open == this) g_open = nullptr;
 }
 
-ServicesScreen::~ServicesScreen() {
-    LocalGameServices::Instance().ClearPresenter(this);
-    if (g_open == this) g_open = nullptr;
-}
-
 void ServicesScreen::ClearRows() {
     auto hide = [](auto& list) {
         for (auto* e : list) {

@@ -33,7 +33,6 @@ class ServicesScreen : public engine::Behaviour, public IGameServicesPresenter {
     void Close();
     bool IsOpen() const;
 
-    ~ServicesScreen() override;
 
   protected:
     void Awake() override;

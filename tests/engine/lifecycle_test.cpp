@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/event.h"
 #include "engine/physics_components.h"
 #include "engine/ref.h"
 #include "test_helpers.h"
@@ -13,8 +14,8 @@ namespace {
 using Log = std::vector<std::string>;
 
 TEST(Lifecycle, AwakeAndEnableAtCreationStartBeforeFirstFrameOnce) {
+    Log log;  // outlives the world: its teardown still logs
     World w;
-    Log log;
     auto& o = w.CreateObject("a");
     auto& r = o.AddComponent<Recorder>(&log);
     EXPECT_EQ(log, (Log{"r:awake", "r:enable"}));
@@ -25,8 +26,8 @@ TEST(Lifecycle, AwakeAndEnableAtCreationStartBeforeFirstFrameOnce) {
 }
 
 TEST(Lifecycle, TemplateWakesOnlyWhenWholeTreeIsBuilt) {
+    Log log;  // outlives the world: its teardown still logs
     World w;
-    Log log;
     int childrenSeenAtAwake = -1;
     struct Probe : Behaviour {
         int* seen;
@@ -49,8 +50,8 @@ TEST(Lifecycle, TemplateWakesOnlyWhenWholeTreeIsBuilt) {
 }
 
 TEST(Lifecycle, InactiveObjectWakesOnFirstActivation) {
+    Log log;  // outlives the world: its teardown still logs
     World w;
-    Log log;
     auto& o = w.CreateObject("a");
     o.SetActive(false);
     auto& r = o.AddComponent<Recorder>(&log);
@@ -67,8 +68,8 @@ TEST(Lifecycle, InactiveObjectWakesOnFirstActivation) {
 }
 
 TEST(Lifecycle, ParentDeactivationReachesChildren) {
+    Log log;  // outlives the world: its teardown still logs
     World w;
-    Log log;
     auto& parent = w.CreateObject("p");
     auto& child = w.CreateObject("c", &parent);
     child.AddComponent<Recorder>(&log);
@@ -81,8 +82,8 @@ TEST(Lifecycle, ParentDeactivationReachesChildren) {
 }
 
 TEST(Lifecycle, DestroyCompletesAtEndOfFrameAndRefsReadMissing) {
+    Log log;  // outlives the world: its teardown still logs
     World w;
-    Log log;
     auto& o = w.CreateObject("a");
     auto& child = w.CreateObject("child", &o);
     auto& r = child.AddComponent<Recorder>(&log);
@@ -116,8 +117,8 @@ TEST(Lifecycle, DestroyCompletesAtEndOfFrameAndRefsReadMissing) {
 // A stock of balls torn down in one frame: some with children, some destroyed twice or after
 // a child of theirs. Every list forgets them and the survivors go on as before.
 TEST(Lifecycle, ManyDestroyedInOneFrameLeaveNoTraceAndSurvivorsGoOn) {
+    Log log;  // outlives the world: its teardown still logs
     World w;
-    Log log;
     std::vector<GameObject*> doomed;
     std::vector<Recorder*> kept;
     auto boxAt = [&w](const char* name, Vec2 at) -> GameObject& {
@@ -164,6 +165,55 @@ TEST(Lifecycle, ManyDestroyedInOneFrameLeaveNoTraceAndSurvivorsGoOn) {
     const auto freshHit = w.Raycast({-5.0f, 0.0f}, {1.0f, 0.0f}, ~0u);
     ASSERT_TRUE(freshHit.has_value());
     EXPECT_EQ(&freshHit->collider->gameObject(), &fresh);
+}
+
+// A world torn down tells its objects as Destroy does: children before parents, every
+// OnDisable of an object before its OnDestroy; objects never awake hear nothing.
+TEST(Lifecycle, WorldTeardownGoesThroughTheDestroyPath) {
+    Log log;
+    {
+        World w;
+        auto& root = w.CreateObject("root");
+        root.AddComponent<Recorder>(&log, "root");
+        auto& child = w.CreateObject("child", &root);
+        child.AddComponent<Recorder>(&log, "child");
+        auto& other = w.CreateObject("other");
+        other.AddComponent<Recorder>(&log, "other");
+        auto& off = w.CreateObject("off");
+        off.SetActive(false);
+        off.AddComponent<Recorder>(&log, "off");
+        auto& pending = w.CreateObject("pending");  // destroyed this frame, not yet flushed
+        pending.AddComponent<Recorder>(&log, "pending");
+        w.RunFrame(kFrame);
+        w.Destroy(pending);
+        log.clear();
+    }
+    // The object already being destroyed goes first, in the order Destroy was asked.
+    EXPECT_EQ(log, (Log{"pending:disable", "pending:destroy", "child:disable", "child:destroy",
+                        "root:disable", "root:destroy", "other:disable", "other:destroy"}));
+}
+
+// What a behaviour adds in OnEnable and removes in OnDisable is off the list after the world.
+TEST(Lifecycle, ClassWideListIsEmptyAfterTheWorldGoes) {
+    static Event<int> shared;
+    struct Subscriber : Behaviour {
+        int* heard;
+        explicit Subscriber(int* h) : heard(h) {}
+        void OnEnable() override { shared.Add(this, &Subscriber::Hear); }
+        void OnDisable() override { shared.Remove(this, &Subscriber::Hear); }
+        void Hear(int v) { *heard += v; }
+    };
+    int heard = 0;
+    {
+        World w;
+        w.CreateObject("a").AddComponent<Subscriber>(&heard);
+        auto& parent = w.CreateObject("p");
+        w.CreateObject("b", &parent).AddComponent<Subscriber>(&heard);
+        shared.Raise(1);
+    }
+    EXPECT_FALSE(shared.HasHandlers());
+    shared.Raise(10);  // nobody freed is called (ASan)
+    EXPECT_EQ(heard, 2);
 }
 
 TEST(Lifecycle, SlotReuseDoesNotRevivePreviousRefs) {

@@ -12,8 +12,8 @@ using enginetest::kFrame;
 namespace {
 
 TEST(GameTime, FixedStepsFollowScaledTimeAndStopAtZeroScale) {
-    World w;
     std::vector<std::string> log;
+    World w;
     auto& r = w.CreateObject("r").AddComponent<enginetest::Recorder>(&log);
     w.RunFrame(kFrame);  // start
     r.fixedUpdates = 0;

@@ -8,6 +8,8 @@
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_players.h"
 #include "engine/platform/platform.h"
+#include "audio/audio_manager.h"
+#include "launcher/input_manager.h"
 #include "launcher/player.h"
 #include "match/saved_keys.h"
 #include "screens/ui_manager.h"
@@ -73,10 +75,47 @@ TEST_F(SetUpWiring, SubscribesEveryScreenEventOnce) {
                                                         &ui.ContinueBackClicked};
     for (std::size_t i = 0; i < events.size(); ++i)
         EXPECT_EQ(events[i]->Count(), 1u) << "event " << i;
-    EXPECT_GE(UIManager::ChangeBallColor.Count(), 1u);
-    EXPECT_GE(UIManager::UpdateHudCoins.Count(), 1u);
+    EXPECT_EQ(UIManager::ChangeBallColor.Count(), 1u);
+    EXPECT_EQ(UIManager::UpdateHudCoins.Count(), 1u);
     EXPECT_EQ(scene.player->Lose.Count(), 1u);
     EXPECT_EQ(scene.player->TurnEnded.Count(), 1u);
+}
+
+// The class-wide lists outlive a scene: a whole match torn down mid-turn leaves none of its
+// behaviours on them, and raising them afterwards reaches nothing freed (ASan).
+TEST(SceneTeardown, LeavesNothingOnTheClassWideLists) {
+    using Ferrowind::Glimra::AudioManager;
+    using Ferrowind::Glimra::InputManager;
+    auto counts = [] {
+        return std::vector<std::size_t>{InputManager::OnSwipeStarted.Count(),
+                                        InputManager::OnSwipe.Count(),
+                                        InputManager::OnSwipeEnded.Count(),
+                                        InputManager::OnSwipeCancelled.Count(),
+                                        UIManager::ChangeBallColor.Count(),
+                                        UIManager::UpdateHudCoins.Count(),
+                                        AudioManager::OnSoundStatusChangedEvent.Count(),
+                                        AudioManager::OnMusicStatusChangedEvent.Count()};
+    };
+    const std::vector<std::size_t> before = counts();
+    {
+        struct Match : SetupTest {
+            void TestBody() override {
+                SetUp();
+                Click(scene.uiManager->buttons.play);
+                Frames(30);  // the turn waits for the aim: the launcher is on the swipe lists
+                swipeHandlers = InputManager::OnSwipeEnded.Count();
+                TearDown();
+            }
+            std::size_t swipeHandlers = 0;
+        } match;
+        match.TestBody();
+        EXPECT_GT(match.swipeHandlers, before[2]);
+    }
+    EXPECT_EQ(counts(), before);
+    InputManager::OnSwipeEnded.Raise({});
+    UIManager::ChangeBallColor.Raise();
+    UIManager::UpdateHudCoins.Raise(3);
+    AudioManager::OnSoundStatusChangedEvent.Raise(true);
 }
 
 TEST_F(SetUpWiring, HandsTheLauncherItsValues) {

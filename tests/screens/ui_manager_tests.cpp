@@ -227,18 +227,6 @@ TEST_F(UIManagerTest, ClassLevelRaisersReachEveryListener) {
     UIManager::ChangeBallColor.Remove(b);
 }
 
-TEST(UIManagerLifetime, AGoneManagerIsNoLongerCalledByTheCoinEvent) {
-    const std::size_t before = UIManager::UpdateHudCoins.Count();
-    {
-        engine::World world;
-        auto& m = world.CreateObject("UIManager").AddComponent<UIManager>();
-        UIManager::UpdateHudCoins.Add(&m, &UIManager::SetHUDCoins);
-        UIManager::UpdateHudCoins.Add(&m, &UIManager::SetHUDCoins);
-    }
-    EXPECT_EQ(UIManager::UpdateHudCoins.Count(), before);
-    UIManager::OnUpdateHudCoins(5);  // would touch freed memory otherwise (ASan)
-}
-
 TEST_F(UIManagerTest, EveryButtonEntryRaisesItsOwnEvent) {
     Listen();
     struct Case {

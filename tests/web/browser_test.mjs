@@ -3,7 +3,7 @@
 // progress over a reload, lays the canvas out for a phone and a desktop, and logs no error.
 // Usage: node tests/web/browser_test.mjs [BUILD_DIR]   (default build/web)
 // Chromium: the one on PATH, or PLINKSTONE_CHROMIUM. Ends with "N passed, N failed".
-import { accessSync, constants } from 'node:fs';
+import { accessSync, constants, readFileSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -220,6 +220,23 @@ async function main() {
       const width = 800 * 9 / 16;
       expect(Math.abs(box.height - 800) < 1 && Math.abs(box.width - width) < 1 &&
              Math.abs(box.x - (1280 - width) / 2) < 1, `canvas at ${JSON.stringify(box)}`);
+    });
+
+    await check('an autoplay match plays out as natively (the pinned line)', async () => {
+      const pinned = readFileSync(join(here, '../app/autoplay_seed3_turns30.json'), 'utf8').trim();
+      const ctx = await browser.newContext();
+      const ap = await ctx.newPage();
+      watchConsole(ap, 'autoplay');
+      const line = new Promise((done) => ap.on('console', (msg) => {
+        if (msg.text().startsWith('{"seed"')) done(msg.text());
+      }));
+      const flags = ['--headless', '--autoplay', '--seed', '3', '--turns', '30'];
+      await ap.goto(`${url}?${flags.map((f) => `arg=${encodeURIComponent(f)}`).join('&')}`,
+                    { timeout: waitMs });
+      const report = await Promise.race([line, ap.waitForTimeout(waitMs).then(() => '')]);
+      await ctx.close();
+      const played = report.replace(/,"wall_seconds":[^,}]*/, '');
+      expect(played === pinned, `played ${played || 'nothing'}, pinned ${pinned}`);
     });
 
     await check('the console shows no error', async () => {
