@@ -14,6 +14,7 @@ void Input::BeginFrame() {
     releasedThisFrame_ = false;
     otherPressThisFrame_ = false;
     backThisFrame_ = false;
+    backTaken_ = false;
     carry_.clear();
     bool transitioned = false;
     for (std::size_t i = 0; i < queue_.size(); ++i) {

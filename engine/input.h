@@ -30,7 +30,16 @@ public:
     /// Another finger went down this frame while the primary one is held.
     bool otherFingerDownThisFrame() const { return otherPressThisFrame_; }
     Vec2 pointerPosition() const { return position_; }
+    /// The back key was pressed this frame (taken or not).
     bool backKeyDown() const { return backThisFrame_; }
+    /// The back key belongs to one behaviour per frame: the first to take it (behaviours
+    /// update in the order they were created, so an overlay built before the screens it
+    /// covers is asked first). True once, for that behaviour; false for the rest.
+    bool TakeBackKey() {
+        if (!backThisFrame_ || backTaken_) return false;
+        backTaken_ = true;
+        return true;
+    }
 
 private:
     enum class Kind { Press, Move, Release, Back };
@@ -48,6 +57,7 @@ private:
     bool releasedThisFrame_ = false;
     bool otherPressThisFrame_ = false;
     bool backThisFrame_ = false;
+    bool backTaken_ = false;
 };
 
 }  // namespace engine

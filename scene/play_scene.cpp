@@ -7,6 +7,8 @@ PlayScene BuildPlayScene(engine::World& world, const SceneOptions& options) {
     s.world = &world;
     SetUpCamera(world);
     BuildAudio(world, s, options);
+    // Services before screens: the video card and the game-services lists update first, so
+    // they take the back key before the screen manager sees it.
     BuildServices(world, s);
     BuildScreens(world, s);
     BuildBoard(world, s);

@@ -4,8 +4,6 @@
 
 #include "engine/platform/platform.h"
 #include "engine/world.h"
-#include "services/ad_service.h"
-#include "services/services_screen.h"
 
 namespace {
 void Show(engine::GameObject* screen, bool isShown) {
@@ -16,19 +14,6 @@ void Show(engine::GameObject* screen, bool isShown) {
 void Write(engine::UIText* text, const std::string& s) {
     if (text != nullptr) text->text = s;
 }
-
-/// The game services' leaderboard or achievements list lies over every screen: the back key
-/// closes it, never the screen beneath (on the title card that would quit the game).
-bool CloseServicesScreen(engine::World& world) {
-    for (engine::GameObject* r : world.roots()) {
-        auto* s = r->GetComponentInChildren<services::ServicesScreen>();
-        if (s != nullptr && s->IsOpen()) {
-            s->Close();
-            return true;
-        }
-    }
-    return false;
-}
 }  // namespace
 
 void UIManager::Start() {
@@ -38,14 +23,9 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    // A video on screen is the platform's own full-screen view: the back key is its, not
-    // the screen beneath (which would resume or decline under the video). A card closed by
-    // this very key earlier in the frame has marked it used.
-    if (!world().input().backKeyDown()) return;
-    const services::AdService& ads = services::AdService::Instance();
-    if (ads.IsShowing() || ads.BackKeyUsed(&world(), world().frame())) return;
-    if (CloseServicesScreen(world())) return;
-    OnBackKey();
+    // A video card or a game-services list on screen takes the key first (both are built
+    // before the screens); what is left is the top screen's.
+    if (world().input().TakeBackKey()) OnBackKey();
 }
 
 void UIManager::OnBackKey() {

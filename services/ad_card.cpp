@@ -48,10 +48,9 @@ void AdCard::Close() {
 
 void AdCard::Update() {
     if (!presenting_) return;
-    if (world().input().backKeyDown()) {
+    if (world().input().TakeBackKey()) {
         // The back key is the card's while it is up: it closes it once the Close (or Skip)
         // button shows, and never reaches the pause or the continue offer beneath.
-        AdService::Instance().UseBackKey(&world(), world().frame());
         if (canClose()) {
             Close();
             return;

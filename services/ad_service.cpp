@@ -75,15 +75,6 @@ bool AdService::IsShowing() const {
     return presenter_ != nullptr && presenter_->IsPresenting();
 }
 
-void AdService::UseBackKey(const void* world, long long frame) {
-    backKeyWorld_ = world;
-    backKeyFrame_ = frame;
-}
-
-bool AdService::BackKeyUsed(const void* world, long long frame) const {
-    return world != nullptr && world == backKeyWorld_ && frame == backKeyFrame_;
-}
-
 void AdService::SetPresenter(IAdPresenter* presenter) {
     presenter_ = presenter;
 }
@@ -106,8 +97,6 @@ void AdService::ResetForTests() {
     listeners_.clear();
     outOfStock_.clear();
     showCount_ = 0;
-    backKeyWorld_ = nullptr;
-    backKeyFrame_ = -1;
 }
 
 }  // namespace services

@@ -54,10 +54,6 @@ class AdService {
     void ClearPresenter(IAdPresenter* presenter);
     /// The card reports how its video ended.
     void Finish(const std::string& placementId, ShowResult result);
-    /// The card took this frame's back key (whether or not it could close): screens beneath
-    /// must not act on it too, whichever of them updates first.
-    void UseBackKey(const void* world, long long frame);
-    bool BackKeyUsed(const void* world, long long frame) const;
 
     // --- stock of videos (the local service always has them unless told otherwise) ---
     void SetInStock(const std::string& placementId, bool inStock);
@@ -80,8 +76,6 @@ class AdService {
     std::vector<IAdsListener*> listeners_;
     std::vector<std::string> outOfStock_;
     int showCount_ = 0;
-    const void* backKeyWorld_ = nullptr;
-    long long backKeyFrame_ = -1;
 };
 
 }  // namespace services

@@ -106,6 +106,9 @@ bool ServicesScreen::IsOpen() const {
 }
 
 void ServicesScreen::Update() {
+    // The list lies over every screen: the back key closes it, never the screen beneath (on
+    // the title card that would quit the game).
+    if (IsOpen() && world().input().TakeBackKey()) Close();
     if (bannerLeft_ <= 0.0f) return;
     // Real frame time: banners also go away while the game is paused.
     bannerLeft_ -= world().time().unscaledDeltaTime;

@@ -99,6 +99,23 @@ TEST(Input, MovesFollowTheHeldPointerAndBackKeyLastsOneFrame) {
     EXPECT_FALSE(in.backKeyDown());
 }
 
+// One press of the back key acts once: an overlay that takes it leaves nothing for the
+// screen beneath, and the next press is there to take again.
+TEST(Input, BackKeyIsTakenByOneReaderPerPress) {
+    Input in;
+    EXPECT_FALSE(in.TakeBackKey());
+    in.QueueBackKey();
+    in.BeginFrame();
+    EXPECT_TRUE(in.TakeBackKey());
+    EXPECT_FALSE(in.TakeBackKey());
+    EXPECT_TRUE(in.backKeyDown());  // still seen as pressed, only not free
+    in.BeginFrame();
+    EXPECT_FALSE(in.TakeBackKey());
+    in.QueueBackKey();
+    in.BeginFrame();
+    EXPECT_TRUE(in.TakeBackKey());
+}
+
 TEST(Camera, ScreenToWorldRoundTripsAndMatchesTheVisibleRect) {
     Camera cam;
     cam.orthographicSize = 5.0f;
