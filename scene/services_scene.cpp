@@ -13,7 +13,7 @@
 #include "services/ad_card.h"
 #include "services/google_play_script.h"
 #include "services/services_screen.h"
-#include "services/store_links.h"
+#include "screens/store_links.h"
 
 namespace scene {
 
@@ -39,6 +39,10 @@ void BuildServicesScreen(World& w) {
     root.AddComponent<engine::UICanvas>(kOrderServices);
     root.AddComponent<engine::UIElement>(Rect{0, 0, ui::kCanvasWidth, ui::kCanvasHeight});
     auto& screen = root.AddComponent<services::ServicesScreen>();
+    screen.unlockedColor = ui::kGold;
+    screen.lockedColor = Hex(0x4a5090);
+    screen.textColor = ui::kText;
+    screen.textDimColor = ui::kTextDim;
 
     GameObject& panel = w.CreateObject("Panel", &root);
     panel.AddComponent<engine::UIElement>(Rect{0, 0, ui::kCanvasWidth, ui::kCanvasHeight});
@@ -146,8 +150,8 @@ void BuildAdCard(World& w) {
 
 void BuildServices(World& world, PlayScene&) {
     // Settings of the links (the store's host and the maker's page are ours to choose).
-    services::StoreLinks& links = services::StoreLinks::Current();
-    links = services::StoreLinks{};
+    StoreLinks& links = StoreLinks::Current();
+    links = StoreLinks{};
     links.packageId = "com.Ferrowind.Plinkstone";
     links.storeHost = "play.google.com";
     links.moreGamesUrl = "https://play.google.com/store/apps/dev?id=Ferrowind";

@@ -1,12 +1,12 @@
 #include "screens/open_more_games.h"
 
 #include "engine/platform/platform.h"
-#include "services/store_links.h"
+#include "screens/store_links.h"
 
 namespace Ferrowind::Glimra {
 
 void OpenMoreGames::OnClicked() {
-    engine::platform::OpenURL(services::StoreLinks::Current().moreGamesUrl);
+    engine::platform::OpenURL(StoreLinks::Current().moreGamesUrl);
 }
 
 }  // namespace Ferrowind::Glimra

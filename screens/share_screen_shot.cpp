@@ -7,7 +7,8 @@
 #include "audio/sound_manager.h"
 #include "engine/platform/platform.h"
 #include "match/utils.h"
-#include "services/store_links.h"
+#include "screens/toast.h"
+#include "screens/store_links.h"
 
 namespace {
 std::tm LocalNow() {
@@ -54,7 +55,7 @@ engine::Routine ShareScreenShot::TakeScrrenShot() {
     co_await engine::EndOfFrame{};
 
     const std::string text = ShareText(Ferrowind::Glimra::Utils::GetBestScore(),
-                                       services::StoreLinks::Current().StorePageLink());
+                                       StoreLinks::Current().StorePageLink());
     if (!shareSheet) shareSheet = std::make_unique<services::ShareSheet>();
     shareSheet->SetTitle("Plinkstone");
     shareSheet->SetText(text);
@@ -75,6 +76,9 @@ engine::Routine ShareScreenShot::TakeScrrenShot() {
     }
     lastPath_ = path;
     shareSheet->AddFile(path);
-    shareSheet->Share();
+    if (shareSheet->Share() && Toast::instance != nullptr) {
+        Toast::instance->ShowMessage("Text copied to the clipboard", 2.0f);
+        Toast::instance->ShowMessage("Saved: " + path, 4.0f);
+    }
     isProcessing = false;
 }

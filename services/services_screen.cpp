@@ -3,16 +3,12 @@
 #include <string>
 
 #include "engine/world.h"
-#include "scene/ui_style.h"
 #include "services/ad_service.h"
 
 namespace services {
 
 namespace {
 ServicesScreen* g_open = nullptr;  // the screen whose overlay is up, if any
-
-constexpr engine::Color kUnlocked = scene::ui::kGold;
-constexpr engine::Color kLocked = engine::Hex(0x4a5090);
 
 void SetRow(engine::UIText* t, const std::string& text) {
     if (t == nullptr) return;
@@ -52,12 +48,12 @@ void ServicesScreen::ShowAchievements(const std::vector<AchievementInfo>& list) 
         SetRow(rowDetails[i], a.unlocked ? a.description + " - " + a.unlockedAt : a.description);
         SetRow(rowStates[i], a.unlocked ? "Unlocked" : "Locked");
         if (rowStates[i] != nullptr)
-            rowStates[i]->color = a.unlocked ? kUnlocked : scene::ui::kTextDim;
+            rowStates[i]->color = a.unlocked ? unlockedColor : textDimColor;
         if (i < rowBadges.size() && rowBadges[i] != nullptr) {
             rowBadges[i]->gameObject().SetActive(true);
             rowBadges[i]->shape =
                 a.unlocked ? engine::render::Shape::Star : engine::render::Shape::Ring;
-            rowBadges[i]->color = a.unlocked ? kUnlocked : kLocked;
+            rowBadges[i]->color = a.unlocked ? unlockedColor : lockedColor;
         }
     }
     if (panel != nullptr) panel->SetActive(true);
@@ -73,7 +69,7 @@ void ServicesScreen::ShowLeaderboard(const std::string& boardTitle,
         SetRow(rowNames[i], std::to_string(i + 1) + ".  " + e.playerName);
         SetRow(rowDetails[i], e.date);
         SetRow(rowStates[i], std::to_string(e.score));
-        if (rowStates[i] != nullptr) rowStates[i]->color = i == 0 ? kUnlocked : scene::ui::kText;
+        if (rowStates[i] != nullptr) rowStates[i]->color = i == 0 ? unlockedColor : textColor;
         if (i < rowBadges.size() && rowBadges[i] != nullptr) {
             rowBadges[i]->gameObject().SetActive(i < 3);  // medals for the top three
             rowBadges[i]->shape = engine::render::Shape::Circle;

@@ -26,6 +26,11 @@ class ServicesScreen : public engine::Behaviour, public IGameServicesPresenter {
     engine::GameObject* banner = nullptr;
     engine::UIText* bannerText = nullptr;
     float bannerSeconds = 2.5f;
+    // The scene's style: an unlocked state or the best score, a locked badge, the texts.
+    engine::Color unlockedColor;
+    engine::Color lockedColor;
+    engine::Color textColor;
+    engine::Color textDimColor;
 
     void ShowAchievements(const std::vector<AchievementInfo>& list) override;
     void ShowLeaderboard(const std::string& title, const std::vector<ScoreEntry>& top) override;

@@ -1,6 +1,6 @@
 #pragma once
 // The device's share sheet as a local stand-in: a request with a title, a text and one file.
-// Sharing copies the text to the clipboard and tells the player where the picture was saved.
+// Sharing copies the text to the clipboard; the screen that shares tells the player so.
 #include <string>
 
 namespace services {
@@ -12,7 +12,7 @@ class ShareSheet {
     /// The only file of the next share (its type is told by the file itself).
     void AddFile(const std::string& path) { file_ = path; }
     void Clear();
-    /// Opens the "sheet": clipboard + a toast. False when the clipboard refused the text.
+    /// Opens the "sheet": the text to the clipboard. False when the clipboard refused it.
     bool Share();
 
     const std::string& title() const { return title_; }

@@ -18,7 +18,7 @@
 #include "screens/scene_loader.h"
 #include "screens/share_screen_shot.h"
 #include "screens/toast.h"
-#include "services/store_links.h"
+#include "screens/store_links.h"
 #include "tests/services/scene_fixture.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(ShareTextTest, FiveLinesWithTheBestScoreAndTheStoreLink) {
-    const std::string link = services::StoreLinks{}.StorePageLink();
+    const std::string link = StoreLinks{}.StorePageLink();
     EXPECT_EQ(link, "https://play.google.com/store/apps/details?id=com.Ferrowind.Plinkstone");
     const std::string text = ShareScreenShot::ShareText(57, link);
     EXPECT_EQ(Lines(text),
@@ -71,7 +71,7 @@ TEST(ShareTextTest, TheFileIsNamedByLocalDateAndTime) {
 }
 
 TEST(LinkSettingsTest, PackageAndHostAreSettings) {
-    services::StoreLinks links;
+    StoreLinks links;
     links.packageId = "com.example.other";
     links.storeHost = "store.example";
     EXPECT_EQ(links.RateLink(), "market://details?id=com.example.other");
@@ -235,7 +235,7 @@ TEST_F(ShareSceneTest, LinksGoThroughThePlatformsOpener) {
     Frames(1);
     Click(ui().buttons.rate);
     EXPECT_EQ(engine::platform::Recorded().openedURLs,
-              (std::vector<std::string>{services::StoreLinks::Current().moreGamesUrl,
+              (std::vector<std::string>{StoreLinks::Current().moreGamesUrl,
                                         "market://details?id=com.Ferrowind.Plinkstone"}));
     engine::GameObject& loaderObject = world.CreateObject("Loader");
     loaderObject.AddComponent<SceneLoader>().LoadeGame();

@@ -3,8 +3,6 @@
 // maker's other games. Package and hosts are settings of the scene (BuildServices sets them).
 #include <string>
 
-namespace services {
-
 struct StoreLinks {
     std::string packageId = "com.Ferrowind.Plinkstone";
     std::string storeHost = "play.google.com";
@@ -18,5 +16,3 @@ struct StoreLinks {
     /// The settings in force (the scene replaces them at start).
     static StoreLinks& Current();
 };
-
-}  // namespace services

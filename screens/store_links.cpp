@@ -1,6 +1,4 @@
-#include "services/store_links.h"
-
-namespace services {
+#include "screens/store_links.h"
 
 std::string StoreLinks::RateLink() const {
     return "market://details?id=" + packageId;
@@ -14,5 +12,3 @@ StoreLinks& StoreLinks::Current() {
     static StoreLinks links;
     return links;
 }
-
-}  // namespace services
