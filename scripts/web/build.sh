@@ -11,8 +11,7 @@ build="${1:-$root/build/web}"
 
 prefix="$("$here/build-deps.sh")"
 
-cmake -S "$root" -B "$build" -G "Unix Makefiles" \
-  -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DPLINKSTONE_WEB_PREFIX="$prefix" >/dev/null
+# The web preset (CMakePresets.json) with this prefix; another folder than build/web if asked.
+PLINKSTONE_WEB_PREFIX="$prefix" cmake --preset web -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target plinkstone
 echo "web build: $build/plinkstone.html" >&2
