@@ -12,18 +12,6 @@
 namespace engine {
 namespace {
 
-render::Align ToRender(Align a) {
-    switch (a) {
-        case Align::Left:
-            return render::Align::Left;
-        case Align::Right:
-            return render::Align::Right;
-        case Align::Center:
-            break;
-    }
-    return render::Align::Center;
-}
-
 /// The nearest button at or above the element: its images and texts press with it.
 const UIButton* OwningButton(const UIElement& e) {
     for (const GameObject* o = &e.gameObject(); o != nullptr; o = o->parent()) {
@@ -152,7 +140,7 @@ void SceneRenderer::DrawElement(UIElement& element) {
     } else {
         if (text->text.empty()) return;
         renderer_.DrawTextUI(text->text, rect, text->fontSize * k, Darker(text->color, shade),
-                             ToRender(text->align), text->bold);
+                             text->align, text->bold);
     }
     ++lastUIItems_;
 }

@@ -11,6 +11,7 @@
 #include "engine/math.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/shape_masks.h"
+#include "engine/render/shapes.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -23,8 +24,6 @@ namespace engine::render {
 struct View {
     Rect world;
 };
-
-enum class Align { Left, Center, Right };
 
 class Renderer {
   public:

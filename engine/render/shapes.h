@@ -1,6 +1,6 @@
 #pragma once
-// The procedural shapes the renderer can draw. Shared by the scene components and the
-// renderer, so it depends on nothing.
+// The procedural shapes the renderer can draw, and how a text is aligned. Shared by the scene
+// components and the renderer, so it depends on nothing.
 #include <cstdint>
 
 namespace engine::render {
@@ -19,5 +19,8 @@ enum class Shape : std::uint8_t {
     Beam,        ///< soft glowing bar with round soft ends, any length
 };
 inline constexpr int kShapeCount = 10;
+
+/// Where a text sits across its box.
+enum class Align : std::uint8_t { Left, Center, Right };
 
 }  // namespace engine::render

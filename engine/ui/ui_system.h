@@ -19,7 +19,7 @@
 
 namespace engine {
 
-enum class Align { Left, Center, Right };
+using Align = render::Align;
 
 class UICanvas : public Component {
 public:

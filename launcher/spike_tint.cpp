@@ -1,1 +1,0 @@
-#include "launcher/spike_tint.h"
