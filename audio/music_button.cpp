@@ -5,42 +5,26 @@
 
 namespace Ferrowind::Glimra {
 
-void MusicButton::Start() {
-    if (btn != nullptr) {
-        click_ = btn->onClick.Add([] {
-            if (AudioManager::instance != nullptr) AudioManager::instance->ToggleMusic();
-        });
-    }
+bool MusicButton::SettingOn() const {
+    return AudioManager::MusicOn();
 }
 
-void MusicButton::OnEnable() {
-    AudioManager::OnMusicStatusChangedEvent.Add(this, &MusicButton::MusicStatusChanged);
-    InitStatus();
+void MusicButton::Toggle() {
+    if (AudioManager::instance != nullptr) AudioManager::instance->ToggleMusic();
 }
 
-void MusicButton::OnDisable() {
-    AudioManager::OnMusicStatusChangedEvent.Remove(this, &MusicButton::MusicStatusChanged);
+engine::Event<bool>& MusicButton::StatusEvent() const {
+    return AudioManager::OnMusicStatusChangedEvent;
 }
 
-void MusicButton::InitStatus() {
-    MusicStatusChanged(AudioManager::MusicOn());
-}
-
-void MusicButton::MusicStatusChanged(bool isMusicEnabled) {
-    Show(isMusicEnabled);
+void MusicButton::StatusChanged(bool on) {
+    Show(on);
     if (SoundManager::instance == nullptr) return;
-    if (isMusicEnabled) {
+    if (on) {
         SoundManager::instance->PlayBgMusic("Game");
     } else {
         SoundManager::instance->StopBgMusic();
     }
-}
-
-void MusicButton::Show(bool on) {
-    if (onMusicSprite != nullptr) onMusicSprite->SetActive(on);
-    if (offMusicSprite != nullptr) offMusicSprite->SetActive(!on);
-    if (btnImage != nullptr) btnImage->color = on ? onColor : offColor;
-    shown_ = on ? onMusicSprite : offMusicSprite;
 }
 
 }  // namespace Ferrowind::Glimra

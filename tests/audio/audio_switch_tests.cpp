@@ -62,13 +62,8 @@ class AudioTest : public ::testing::Test {
         auto& sw = b.AddComponent<B>();
         sw.btn = &button;
         sw.btnImage = &image;
-        if constexpr (std::is_same_v<B, MusicButton>) {
-            sw.onMusicSprite = on;
-            sw.offMusicSprite = off;
-        } else {
-            sw.onSoundSprite = on;
-            sw.offSoundSprite = off;
-        }
+        sw.onSprite = on;
+        sw.offSprite = off;
         page.SetActive(true);
         world->RunFrame(1.0f / 60.0f);  // Start binds the click
         return sw;
