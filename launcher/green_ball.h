@@ -13,7 +13,7 @@ class GreenBall : public engine::Behaviour {
   public:
     bool hasGrounded = false;
     engine::GameObject* target = nullptr;
-    float Speed = 15.0f;
+    float Speed = 0.0f;  // set by the scene
     /// Raised by the launcher when the turn ends.
     engine::Event<> hitFloor;
     bool canCallGrounded = false;

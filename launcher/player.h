@@ -40,7 +40,7 @@ class Player : public engine::Behaviour {
 
     // --- set by the controller ---
     engine::Rect ScreenRect;
-    float Speed = 15.0f;
+    float Speed = 0.0f;
     float SpawnFrequency = 0.06f;
     float BallScale = 1.0f;
 

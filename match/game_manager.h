@@ -34,7 +34,7 @@ class IHitableByBall;
 class GameManager : public engine::Behaviour {
 public:
     // --- scene values (tuning, templates, references) ---
-    float speed = 15.0f;
+    float speed = 0.0f;
     float spawnFrequency = 0.06f;
     std::int32_t numberOfColumn = 7;
     std::int32_t nTurnToUpgradeMaxCellCount = 1;

@@ -16,6 +16,7 @@
 #include "match/cell_type.h"
 #include "match/constants.h"
 #include "match/game_manager.h"
+#include "scene/gameplay_tuning.h"
 #include "scene/play_scene.h"
 
 namespace scene {
@@ -32,11 +33,6 @@ using engine::Vec3;
 using engine::World;
 using Shape = engine::render::Shape;
 using namespace Ferrowind::Glimra;
-
-// Layers of the board's pieces. Pieces never touch one another; pick-ups and destroyers
-// touch the walls so they can notice the floor.
-constexpr const char* kBrickLayer = "Brick";
-constexpr const char* kPowerUpLayer = "PowerUp";
 
 // Sorting orders, back to front.
 constexpr int kOrderBackground = -100;
@@ -338,13 +334,7 @@ engine::Prefab BurstTemplate() {
 }  // namespace
 
 void BuildBoard(World& world, PlayScene& s) {
-    world.Layer(Walls::WALL_LAYER);
-    world.Layer(kBrickLayer);
-    world.Layer(kPowerUpLayer);
-    world.SetLayerCollision(kBrickLayer, kBrickLayer, false);
-    world.SetLayerCollision(kBrickLayer, kPowerUpLayer, false);
-    world.SetLayerCollision(kPowerUpLayer, kPowerUpLayer, false);
-    world.SetLayerCollision(kBrickLayer, Walls::WALL_LAYER, false);
+    SetUpBoardCollisions(world);
 
     GameObject& o = world.CreateObject("GameManager");
     GameManager& gm = o.AddComponent<GameManager>();
@@ -352,28 +342,14 @@ void BuildBoard(World& world, PlayScene& s) {
     s.gameManagerObject = &o;
     gm.uiManager = s.uiManager;  // the screens are built before the board
 
-    // Tuning: the game's starting values.
-    gm.speed = 15.0f;
-    gm.spawnFrequency = 0.06f;
-    gm.numberOfColumn = 7;
-    gm.nTurnToUpgradeMaxCellCount = 1;
-    gm.upgradeMaxCellCount = 2;
-    gm.nTurnToUpgradeMinCellCount = 4;
-    gm.upgradeMinCellCount = 1;
+    ApplyMatchTuning(gm);
     gm.cellColors = Palette();
-    gm.colorStep = 10;
-    gm.numberOfPlayToShowInterstitial = 3;
-    gm.brickProbability = 0.3f;
-    gm.powerUpProbability = 0.1f;
-    gm.emptyProbabilty = 0.2f;
-    gm.addBallProbability = 0.75f;
     gm.adsGameId = "plinkstone-local";
 
-    // Squares are the common brick; the four triangles turn bounces.
+    // In the order of the weights the tuning gives them.
     gm.brickTemplates = {BrickTemplate(CellType::Square), BrickTemplate(CellType::Triangle0),
                          BrickTemplate(CellType::Triangle90), BrickTemplate(CellType::Triangle180),
                          BrickTemplate(CellType::Triangle270)};
-    gm.brickProbabilities = {0.6f, 0.1f, 0.1f, 0.1f, 0.1f};
     gm.addBallTemplate = AddBallTemplate();
     gm.addCoinTemplate = AddCoinTemplate();
     gm.rowDestoyerTemplate = DestroyerTemplate(true, false);

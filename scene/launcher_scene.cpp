@@ -15,6 +15,7 @@
 #include "match/constants.h"
 #include "match/game_manager.h"
 #include "scene/ball_colors.h"
+#include "scene/gameplay_tuning.h"
 #include "scene/play_scene.h"
 
 namespace scene {
@@ -87,33 +88,14 @@ engine::GameObject& MakeGreenBall(engine::World& world) {
     collider.SetRestitution(0.0f);  // comes to rest on the floor instead of bouncing
     o.AddComponent<engine::Rigidbody>(engine::BodyKind::Dynamic, 1.2f);
     auto& green = o.AddComponent<GreenBall>();
-    green.Speed = 15.0f;
+    green.Speed = kBallSpeed;
     return o;
-}
-
-void SetUpLayers(engine::World& world) {
-    const int ball = world.Layer("Ball");
-    const int player = world.Layer("Player");
-    const int green = world.Layer("GreenBall");
-    const int wall = world.Layer(Walls::WALL_LAYER);
-    engine::physics::CollisionWorld& physics = world.physics();
-    physics.SetLayerCollision(ball, ball, false);
-    physics.SetLayerCollision(ball, player, false);
-    physics.SetLayerCollision(ball, green, false);
-    // Green balls meet the walls and the floor and nothing else.
-    for (int layer = 0; layer < 32; ++layer) {
-        if (layer != wall) physics.SetLayerCollision(green, layer, false);
-    }
-    // The loss trigger reacts to board pieces only, never to the walls it spans.
-    physics.SetLayerCollision(player, wall, false);
-    // Green balls fall; nothing else in the game has gravity.
-    physics.SetGravity({0.0f, -9.81f});
 }
 
 }  // namespace
 
 void BuildLauncher(engine::World& world, PlayScene& s) {
-    SetUpLayers(world);
+    SetUpLauncherCollisions(world);
 
     engine::GameObject& input = world.CreateObject("InputManager");
     s.inputManager = &input.AddComponent<InputManager>();
