@@ -1,4 +1,5 @@
-// Set-up of the play field: runs once, when the controller starts.
+// Set-up of the play field: runs once, when the controller starts. Who hears whom:
+// game_manager_wiring.md.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
