@@ -129,8 +129,7 @@ void GameManager::ForgetKeptCoin(const engine::GameObject& pickUp) {
     if (!kept_) return;
     for (std::size_t i = 0; i < keptIds_.size() && i < kept_->objects.size(); ++i) {
         if (keptIds_[i] != pickUp.id()) continue;
-        kept_->objects[i].kind = KeptObject::Kind::Taken;
-        kept_match_store::Save(engine::Prefs(), *kept_);
+        kept_match_store::MarkTaken(engine::Prefs(), *kept_, i);
         return;
     }
 }

@@ -28,45 +28,61 @@ float FromBits(std::int32_t i) {
     return f;
 }
 
-/// The match's values in their stored order, one field name each. Load and Save both walk
-/// this one list, so the two can never disagree about a key.
-template <class Match, class Visit>
-void ForEachValue(Match& m, Visit&& visit) {
-    auto word = [&](const char* name, auto& field) { visit(std::string(name), field); };
-    word("Turn", m.turn);
-    word("ContinueCount", m.continueCount);
-    word("BallsToAdd", m.ballsToAdd);
-    word("Stock", m.stock);
-    word("LauncherX", m.launcherX);
-    word("LauncherY", m.launcherY);
-    word("MinNumber", m.minNumber);
-    word("MaxNumber", m.maxNumber);
-    word("MinStep", m.minStep);
-    word("MaxStep", m.maxStep);
-    word("PickUpChance", m.pickUpChance);
-    word("RngState", m.rng.state);
-    word("RngInc", m.rng.inc);
-    word("BricksDestroyed", m.bricksDestroyed);
-    word("ContinuesOffered", m.continuesOffered);
-}
+/// A value's key without building it: "KeptMatch.<field>" or "KeptMatch.<index>.<field>".
+/// The checksum walks every value at each coin collected, so it must not build strings.
+struct Name {
+    const char* field;
+    int index = -1;
+};
 
-template <class Object, class Visit>
-void ForEachObjectValue(Object& o, std::size_t index, Visit&& visit) {
-    const std::string at = std::to_string(index) + ".";
-    visit(at + kObjectFields[0], o.kind);
-    visit(at + kObjectFields[1], o.shape);
-    visit(at + kObjectFields[2], o.column);
-    visit(at + kObjectFields[3], o.row);
-    visit(at + kObjectFields[4], o.number);
-    visit(at + kObjectFields[5], o.x);
-    visit(at + kObjectFields[6], o.y);
-    visit(at + kObjectFields[7], o.pulse);
-}
-
-std::string Key(std::string_view name) {
+std::string Key(std::string_view field) {
     std::string key(kPrefix);
-    key += name;
+    key += field;
     return key;
+}
+
+std::string Key(const Name& name) {
+    if (name.index < 0) return Key(name.field);
+    return Key(std::to_string(name.index) + "." + name.field);
+}
+
+/// The match's 32-bit words in their stored order, each with its name. Load, Save and the
+/// checksum all walk this one list, so they can never disagree about a key.
+template <class Match, class Visit>
+void ForEachWord(Match& m, Visit&& visit) {
+    visit(Name{"Turn"}, m.turn);
+    visit(Name{"ContinueCount"}, m.continueCount);
+    visit(Name{"BallsToAdd"}, m.ballsToAdd);
+    visit(Name{"Stock"}, m.stock);
+    visit(Name{"LauncherX"}, m.launcherX);
+    visit(Name{"LauncherY"}, m.launcherY);
+    visit(Name{"MinNumber"}, m.minNumber);
+    visit(Name{"MaxNumber"}, m.maxNumber);
+    visit(Name{"MinStep"}, m.minStep);
+    visit(Name{"MaxStep"}, m.maxStep);
+    visit(Name{"PickUpChance"}, m.pickUpChance);
+    visit(Name{"RngState"}, m.rng.state);
+    visit(Name{"RngInc"}, m.rng.inc);
+    visit(Name{"BricksDestroyed"}, m.bricksDestroyed);
+    visit(Name{"ContinuesOffered"}, m.continuesOffered);
+    for (std::size_t i = 0; i < m.objects.size(); ++i) {
+        auto& o = m.objects[i];
+        const int at = static_cast<int>(i);
+        visit(Name{kObjectFields[0], at}, o.kind);
+        visit(Name{kObjectFields[1], at}, o.shape);
+        visit(Name{kObjectFields[2], at}, o.column);
+        visit(Name{kObjectFields[3], at}, o.row);
+        visit(Name{kObjectFields[4], at}, o.number);
+        visit(Name{kObjectFields[5], at}, o.x);
+        visit(Name{kObjectFields[6], at}, o.y);
+        visit(Name{kObjectFields[7], at}, o.pulse);
+    }
+}
+
+/// The two halves of a 64-bit value are stored as two words, "<field>Lo" and "<field>Hi".
+const char* HalfName(const char* field, bool high) {
+    if (std::string_view(field) == "RngState") return high ? "RngStateHi" : "RngStateLo";
+    return high ? "RngIncHi" : "RngIncLo";
 }
 
 // FNV-1a over the stored words: a match mixed from two saves, or a damaged value, no longer
@@ -82,32 +98,33 @@ struct Checksum {
     }
 };
 
-/// Writes `match` word by word through `put(key, word)`; returns the checksum of the words.
+/// Hands every word of `match` to `put(name, word)` (the object count first of the board's);
+/// returns the checksum of the words.
 template <class Put>
 std::uint32_t Encode(const KeptMatch& match, Put&& put) {
     Checksum sum;
-    auto word = [&](const std::string& name, const auto& field) {
+    auto word = [&](const Name& name, std::int32_t w) {
+        sum.Add(w);
+        put(name, w);
+    };
+    bool countDone = false;
+    auto visit = [&](const Name& name, const auto& field) {
         using T = std::decay_t<decltype(field)>;
+        if (!countDone && name.index >= 0) {
+            countDone = true;
+            word(Name{"Objects"}, static_cast<std::int32_t>(match.objects.size()));
+        }
         if constexpr (std::is_same_v<T, float>) {
-            sum.Add(Bits(field));
-            put(name, Bits(field));
+            word(name, Bits(field));
         } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-            const auto lo = static_cast<std::int32_t>(static_cast<std::uint32_t>(field));
-            const auto hi = static_cast<std::int32_t>(static_cast<std::uint32_t>(field >> 32));
-            sum.Add(lo);
-            sum.Add(hi);
-            put(name + "Lo", lo);
-            put(name + "Hi", hi);
+            word(Name{HalfName(name.field, false)}, static_cast<std::int32_t>(static_cast<std::uint32_t>(field)));
+            word(Name{HalfName(name.field, true)}, static_cast<std::int32_t>(static_cast<std::uint32_t>(field >> 32)));
         } else {
-            sum.Add(static_cast<std::int32_t>(field));
-            put(name, static_cast<std::int32_t>(field));
+            word(name, static_cast<std::int32_t>(field));
         }
     };
-    const auto count = static_cast<std::int32_t>(match.objects.size());
-    ForEachValue(match, word);
-    sum.Add(count);
-    put("Objects", count);
-    for (std::size_t i = 0; i < match.objects.size(); ++i) ForEachObjectValue(match.objects[i], i, word);
+    ForEachWord(match, visit);
+    if (!countDone) word(Name{"Objects"}, 0);
     return sum.value;
 }
 
@@ -116,7 +133,7 @@ bool Finite(float f) { return std::isfinite(f); }
 }  // namespace
 
 std::int32_t KeptMatchChecksum(const KeptMatch& match) {
-    return static_cast<std::int32_t>(Encode(match, [](const std::string&, std::int32_t) {}));
+    return static_cast<std::int32_t>(Encode(match, [](const Name&, std::int32_t) {}));
 }
 
 std::string KeptMatchProblem(const KeptMatch& m, const KeptMatchLimits& limits) {
@@ -167,25 +184,23 @@ Loaded Load(const engine::PreferenceStore& store, const KeptMatchLimits& limits)
     KeptMatch m;
     m.objects.resize(static_cast<std::size_t>(count));
     bool missing = false;
-    auto read = [&](const std::string& name) {
+    auto read = [&](const Name& name) {
         const std::string key = Key(name);
         missing = missing || !store.HasKey(key);
         return store.GetInt(key, 0);
     };
-    auto word = [&](const std::string& name, auto& field) {
+    ForEachWord(m, [&](const Name& name, auto& field) {
         using T = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<T, float>) {
             field = FromBits(read(name));
         } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-            const auto lo = static_cast<std::uint32_t>(read(name + "Lo"));
-            const auto hi = static_cast<std::uint32_t>(read(name + "Hi"));
+            const auto lo = static_cast<std::uint32_t>(read(Name{HalfName(name.field, false)}));
+            const auto hi = static_cast<std::uint32_t>(read(Name{HalfName(name.field, true)}));
             field = (static_cast<std::uint64_t>(hi) << 32) | lo;
         } else {
             field = static_cast<T>(read(name));
         }
-    };
-    ForEachValue(m, word);
-    for (std::size_t i = 0; i < m.objects.size(); ++i) ForEachObjectValue(m.objects[i], i, word);
+    });
     if (missing) {
         out.problem = "some of its values are missing";
         return out;
@@ -202,22 +217,30 @@ Loaded Load(const engine::PreferenceStore& store, const KeptMatchLimits& limits)
 void Save(engine::PreferenceStore& store, const KeptMatch& match) {
     const int before = store.GetInt(Key("Objects"), 0);
     const std::uint32_t sum =
-        Encode(match, [&](const std::string& name, std::int32_t word) { store.SetInt(Key(name), word); });
+        Encode(match, [&](const Name& name, std::int32_t word) { store.SetInt(Key(name), word); });
     store.SetInt(Key("Check"), static_cast<std::int32_t>(sum));
     store.SetInt(Key("Version"), KeptMatch::kFormatVersion);
     // A board that shrank leaves the rows of its old tail behind: drop them.
     for (int i = static_cast<int>(match.objects.size()); i < before; ++i) {
-        for (const char* field : kObjectFields) store.DeleteKey(Key(std::to_string(i) + "." + field));
+        for (const char* field : kObjectFields) store.DeleteKey(Key(Name{field, i}));
     }
+}
+
+void MarkTaken(engine::PreferenceStore& store, KeptMatch& match, std::size_t index) {
+    if (index >= match.objects.size()) return;
+    match.objects[index].kind = KeptObject::Kind::Taken;
+    store.SetInt(Key(Name{kObjectFields[0], static_cast<int>(index)}),
+                 static_cast<std::int32_t>(KeptObject::Kind::Taken));
+    store.SetInt(Key("Check"), KeptMatchChecksum(match));
 }
 
 void Discard(engine::PreferenceStore& store) {
     // Bounded, so a damaged count cannot keep us here.
     const int count = std::clamp(store.GetInt(Key("Objects"), 0), 0, 4096);
     KeptMatch none;
-    Encode(none, [&](const std::string& name, std::int32_t) { store.DeleteKey(Key(name)); });
+    Encode(none, [&](const Name& name, std::int32_t) { store.DeleteKey(Key(name)); });
     for (int i = 0; i < count; ++i) {
-        for (const char* field : kObjectFields) store.DeleteKey(Key(std::to_string(i) + "." + field));
+        for (const char* field : kObjectFields) store.DeleteKey(Key(Name{field, i}));
     }
     store.DeleteKey(Key("Check"));
     store.DeleteKey(Key("Version"));

@@ -85,6 +85,9 @@ struct Loaded {
 Loaded Load(const engine::PreferenceStore& store, const KeptMatchLimits& limits);
 /// Replaces the kept match (visible at once; durable with the store's next flush).
 void Save(engine::PreferenceStore& store, const KeptMatch& match);
+/// Marks entry `index` of `match` (as saved) taken, writing only that entry's kind and the
+/// checksum: a coin collected mid-volley must cost the volley little.
+void MarkTaken(engine::PreferenceStore& store, KeptMatch& match, std::size_t index);
 /// Removes every kept-match key (durable with the next flush).
 void Discard(engine::PreferenceStore& store);
 /// True when the store holds a kept match (usable or not).
