@@ -15,11 +15,11 @@ void Destroyer::Awake() {
 }
 
 void Destroyer::Start() {
-    if (!clockRestored_) startScale = transform().localScale();
+    if (!clockRestored_ && look) startScale = look->transform().localScale();
 }
 
 void Destroyer::RestorePulseClock(float clock) {
-    startScale = transform().localScale();
+    if (look) startScale = look->transform().localScale();
     count = clock;
     clockRestored_ = true;
     Pulse();
@@ -31,7 +31,7 @@ void Destroyer::Update() {
 }
 
 void Destroyer::Pulse() {
-    transform().SetLocalScale(startScale * (1.0f + std::sin(count * 10.0f) * 0.1f));
+    if (look) look->transform().SetLocalScale(startScale * (1.0f + std::sin(count * 10.0f) * 0.1f));
 }
 
 void Destroyer::AddInRow(Cell* c) {

@@ -25,13 +25,16 @@ class Destroyer : public engine::Behaviour {
     engine::Event<Destroyer*> AddDestroyerToList;
     bool isHorizontal = false;
     bool isVertical = false;
+    /// The part that pulses (its pictures). Set in the template. The trigger itself keeps its
+    /// size: a pulse on the frame clock must not decide which balls enter.
+    engine::GameObject* look = nullptr;
     engine::Vec3 startScale{1.0f, 1.0f, 1.0f};
     float count = 0.0f;
     /// Beam graphics, lit during a flash. Set in the template.
     std::vector<engine::GameObject*> line;
 
-    /// A destroyer rebuilt from a saved match takes up its pulse where it stood (the pulse
-    /// sizes its trigger). Call before its first frame.
+    /// A destroyer rebuilt from a saved match takes up its pulse where it stood. Call before
+    /// its first frame.
     void RestorePulseClock(float clock);
 
     /// Appends `c` unless it is already listed.

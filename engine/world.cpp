@@ -122,13 +122,17 @@ void World::OnRootChanged(GameObject& o, bool isRoot) {
 void World::Destroy(GameObject& object) {
     if (object.destroying_) return;
     // The whole subtree goes; each object is flagged so later calls are harmless.
+    // Its bodies leave the physics at once: a brick broken in one fixed step must not be hit
+    // in the next ones, however many of them this frame still holds.
     struct Mark {
-        static void Run(GameObject& o) {
+        static void Run(World& w, GameObject& o) {
             o.destroying_ = true;
-            for (GameObject* c : o.children_) Run(*c);
+            if (BodyRecord* r = w.RecordOf(o); r && !r->body.IsNull() && r->colliders > 0)
+                w.physics_->SetEnabled(r->body, false);
+            for (GameObject* c : o.children_) Run(w, *c);
         }
     };
-    Mark::Run(object);
+    Mark::Run(*this, object);
     pendingDestroy_.push_back(&object);
 }
 
@@ -187,6 +191,7 @@ void World::OnComponentEnabledChanged(Component& c) {
 }
 
 void World::RunStarts() {
+    if (pendingStarts_.empty()) return;
     startScratch_.swap(pendingStarts_);
     pendingStarts_.clear();
     for (Behaviour* b : startScratch_) {
@@ -222,6 +227,9 @@ void World::RunFrame(float unscaledDeltaSeconds) {
     const int maxSteps = static_cast<int>(GameTime::kMaxDeltaTime * scale / time_.fixedDeltaTime) + 2;
     while (fixedAccumulator_ >= time_.fixedDeltaTime && steps < maxSteps) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
+        // Whatever a step switched on gets its Start before the next step, not at the next
+        // frame: how many steps a frame holds must not change what a behaviour sees.
+        RunStarts();
         FixedStep();
         ++steps;
     }

@@ -6,7 +6,7 @@
 //   2. input is sampled; user-interface presses and releases are handled;
 //   3. behaviours that became live get Start (once);
 //   4. fixed physics steps, as many as the accumulated game time asks; each one:
-//      FixedUpdate on every behaviour, transforms pushed to bodies, the collision step,
+//      Start for behaviours that became live since, FixedUpdate on every behaviour, transforms pushed to bodies, the collision step,
 //      bodies written back to transforms, then contact and trigger notifications in the
 //      order they happened;
 //   5. Update on every behaviour;
@@ -62,7 +62,8 @@ public:
     /// Builds a copy of the template; Awake and OnEnable run once the whole tree exists.
     /// With a parent the copy keeps the template's local placement under it.
     GameObject& Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
-    /// Completes at the end of the frame; the object keeps working until then.
+    /// Completes at the end of the frame; the object keeps working until then, except that
+    /// its bodies stop touching anything at once.
     void Destroy(GameObject& object);
     GameObject* Resolve(ObjectId id) const;
     /// First live root-level or nested object with that name, or null.

@@ -83,6 +83,7 @@ void Player::ChangeballColor() {
 void Player::ResetBalls() {
     // The volley of a torn-down match must not go on launching into the next one.
     StopAllRoutines();
+    launching_ = false;
     for (Ball* b : balls) world().Destroy(b->gameObject());
     balls.clear();
     for (GreenBall* g : greenballs) {
@@ -123,6 +124,7 @@ void Player::UnsubscribeToInputManager() {
 }
 
 void Player::OnDisable() {
+    launching_ = false;  // a launcher switched off launches no more
     UnsubscribeToInputManager();
 }
 
@@ -164,29 +166,52 @@ void Player::EndFiring(engine::Vec3) {
     UnsubscribeToInputManager();
     ShowLauncher(false);
     stopedBallsCount = 0;
-    StartRoutine(SpawnBallsRoutine({direction.x, direction.y, 0.0f}));
+    volleyStart_ = transform().position();
+    volleyDirection_ = direction.Normalized();
+    volleySteps_ = 0;
+    launched_ = 0;
+    launching_ = true;
+    LaunchDueBalls();  // the first ball leaves in the frame of the release
 }
 
-engine::Routine Player::SpawnBallsRoutine(engine::Vec3 movement) {
-    const engine::Vec3 start = transform().position();
-    const float len = movement.Length();
-    const engine::Vec2 dir =
-        len > 1e-5f ? engine::Vec2{movement.x / len, movement.y / len} : engine::Vec2{};
-    for (std::size_t i = 0; i < balls.size(); ++i) {
-        Ball* ball = balls[i];
-        engine::GameObject& o = ball->gameObject();
-        // A ball still sliding home must restart its flight, not be skipped.
-        if (o.activeSelf()) o.SetActive(false);
-        o.transform().SetPosition(start);
-        ball->Direction = dir;
-        ball->Speed = Speed;
-        o.SetActive(true);
-        SetNRemainingBalls(static_cast<int>(balls.size()) - 1 - static_cast<int>(i));
-        co_await engine::WaitSeconds{SpawnFrequency};
+void Player::FixedUpdate() {
+    if (!launching_) return;
+    LaunchDueBalls();  // before this step moves anything
+    ++volleySteps_;
+}
+
+void Player::LaunchDueBalls() {
+    const double dt = world().time().fixedDeltaTime;
+    const double elapsed = static_cast<double>(volleySteps_) * dt;
+    const double every = std::max(0.0f, SpawnFrequency);
+    // A hair of slack: k x 0.06 summed in binary must not slip a whole step late.
+    constexpr double kSlack = 1e-9;
+    while (launched_ < balls.size() &&
+           static_cast<double>(launched_) * every <= elapsed + kSlack) {
+        // Started between two steps: it gets the distance it would have flown since.
+        const double headStart = elapsed - static_cast<double>(launched_) * every;
+        Launch(*balls[launched_], static_cast<float>(std::max(0.0, headStart)));
+        ++launched_;
+        SetNRemainingBalls(static_cast<int>(balls.size() - launched_));
     }
-    co_await engine::WaitSeconds{SpawnFrequency};
-    DisplayNRemainingBalls(false);
-    isFired = false;
+    // The label goes, and the next aim is listened to, two intervals after the last launch.
+    if (launched_ == balls.size() &&
+        static_cast<double>(balls.size() + 1) * every <= elapsed + kSlack) {
+        launching_ = false;
+        DisplayNRemainingBalls(false);
+        isFired = false;
+    }
+}
+
+void Player::Launch(Ball& ball, float headStart) {
+    engine::GameObject& o = ball.gameObject();
+    // A ball still sliding home must restart its flight, not be skipped.
+    if (o.activeSelf()) o.SetActive(false);
+    const engine::Vec2 offset = volleyDirection_ * (Speed * headStart);
+    o.transform().SetPosition(volleyStart_ + engine::Vec3{offset.x, offset.y, 0.0f});
+    ball.Direction = volleyDirection_;
+    ball.Speed = Speed;
+    o.SetActive(true);
 }
 
 void Player::OnBallHitWall(Ball* ball) {

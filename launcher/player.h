@@ -96,15 +96,22 @@ class Player : public engine::Behaviour {
     /// launcher can stand at a side wall while the count still shows.
     void KeepLabelInView();
 
+    /// True from the release until every ball of the volley has left the launcher.
+    bool launching() const { return launching_; }
+
   protected:
     void OnDisable() override;
+    void FixedUpdate() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
   private:
     void SubscribeToInputManager();
     void UnsubscribeToInputManager();
-    engine::Routine SpawnBallsRoutine(engine::Vec3 movement);
+    /// Launches every ball whose time has come: ball k leaves k x SpawnFrequency of game
+    /// time after the release, counted in fixed steps, several in one step if need be.
+    void LaunchDueBalls();
+    void Launch(Ball& ball, float headStart);
     void HandleTouchMove();
     void DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir);
     /// The preview is swept with the ball's own size, so its dots lie where the ball's centre
@@ -122,6 +129,12 @@ class Player : public engine::Behaviour {
     int reflections_ = 0;  // reflections followed by the current preview
     float previewRadius_ = 0.0f;
     bool aimRefused_ = false;
+    // The volley being launched: where from, which way, and how far its clock has run.
+    bool launching_ = false;
+    std::size_t launched_ = 0;
+    long long volleySteps_ = 0;  // fixed steps since the release
+    engine::Vec3 volleyStart_;
+    engine::Vec2 volleyDirection_;
 };
 
 }  // namespace Ferrowind::Glimra

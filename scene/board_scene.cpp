@@ -285,21 +285,23 @@ engine::Prefab DestroyerTemplate(bool horizontal, bool vertical) {
         const Color beamColor = horizontal && vertical ? Hex(0xFF5CE1)
                                 : horizontal           ? Hex(0xFFB23D)
                                                        : Hex(0x4DE1FF);
-        AddSprite(w, root, "Glow", Shape::SoftCircle, beamColor.WithAlpha(0.3f), {0.95f, 0.95f},
+        GameObject& look = w.CreateObject("Look", &root);
+        AddSprite(w, look, "Glow", Shape::SoftCircle, beamColor.WithAlpha(0.3f), {0.95f, 0.95f},
                   kOrderPieceShadow)
             .additive = true;
-        AddSprite(w, root, "Disc", Shape::Circle, Hex(0x1B2357), {0.58f, 0.58f}, kOrderPiece);
-        AddSprite(w, root, "Rim", Shape::Ring, beamColor, {0.62f, 0.62f}, kOrderPieceDetail);
+        AddSprite(w, look, "Disc", Shape::Circle, Hex(0x1B2357), {0.58f, 0.58f}, kOrderPiece);
+        AddSprite(w, look, "Rim", Shape::Ring, beamColor, {0.62f, 0.62f}, kOrderPieceDetail);
         Destroyer& d = root.AddComponent<Destroyer>();
+        d.look = &look;
         d.isHorizontal = horizontal;
         d.isVertical = vertical;
         if (horizontal) {
-            AddSprite(w, root, "GlyphRow", Shape::Capsule, Hex(0xFFFFFF), {0.42f, 0.1f},
+            AddSprite(w, look, "GlyphRow", Shape::Capsule, Hex(0xFFFFFF), {0.42f, 0.1f},
                       kOrderPieceDetail + 1);
             d.line.push_back(&Beam(w, root, "RowBeam", 0.0f, beamColor));
         }
         if (vertical) {
-            AddSprite(w, root, "GlyphColumn", Shape::Capsule, Hex(0xFFFFFF), {0.42f, 0.1f},
+            AddSprite(w, look, "GlyphColumn", Shape::Capsule, Hex(0xFFFFFF), {0.42f, 0.1f},
                       kOrderPieceDetail + 1, {}, 90.0f);
             d.line.push_back(&Beam(w, root, "ColumnBeam", 90.0f, beamColor));
         }

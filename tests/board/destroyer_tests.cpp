@@ -184,13 +184,17 @@ TEST_F(DestroyerTest, BeamsStayLitUntilATenthAfterTheLatestEntry) {
 
 TEST_F(DestroyerTest, PulsesAndSwitchesOffAtTheFloor) {
     Destroyer& d = PlaceDestroyer(gm().columnDestoyerTemplate, 1, -2);
-    EXPECT_FLOAT_EQ(d.startScale.x, gm().stepX);
+    ASSERT_NE(d.look, nullptr);
+    const Vec3 triggerScale = d.transform().localScale();
+    EXPECT_FLOAT_EQ(triggerScale.x, gm().stepX);
     float lo = 10.0f, hi = 0.0f;
     for (int i = 0; i < 45; ++i) {
         Frames(1);
-        const float k = d.transform().localScale().x / d.startScale.x;
+        const float k = d.look->transform().localScale().x / d.startScale.x;
         lo = std::min(lo, k);
         hi = std::max(hi, k);
+        // Only the pictures pulse: the trigger that balls enter keeps its size.
+        EXPECT_EQ(d.transform().localScale(), triggerScale);
     }
     EXPECT_GE(lo, 0.9f - 1e-5f);
     EXPECT_LE(hi, 1.1f + 1e-5f);

@@ -132,8 +132,10 @@ TEST(PhysicsGlue, RestingBallHearsStayEveryStepThenExitWhenTheBrickIsDestroyed) 
 
     w.Destroy(brick);
     Frames(w, 20);
-    // The brick is gone by the next step: its exit reaches the ball with no collider.
-    EXPECT_EQ(ear.Count("exit", ""), 1);
+    // The brick leaves the physics as it is destroyed, though the object lives to the end of
+    // the frame: its exit reaches the ball at the next step, still naming it, and only once.
+    EXPECT_EQ(ear.Count("exit", "brick"), 1);
+    EXPECT_EQ(ear.Count("exit", ""), 0);
     EXPECT_LT(ball.transform().position().y, 0.38f + kBall - 0.01f);  // and it falls
 }
 
@@ -333,6 +335,51 @@ TEST(PhysicsGlue, FastForwardRunsEveryFixedStepOfTheScaledFrame) {
         c.steps = 0;
         for (int i = 0; i < 30; ++i) w.RunFrame(1.0f / 60.0f);
         EXPECT_NEAR(c.steps, static_cast<int>(60 * scale), 1) << scale;
+    }
+}
+
+// A fast-forward packs more fixed steps into a frame; what one step does must hold from the
+// next step on, not from the next frame: a brick broken by one ball is gone for the ball right
+// behind it, and a behaviour switched on by a contact gets Start and its fixed updates at once.
+TEST(PhysicsGlue, StepsPerFrameDoNotChangeWhatHappens) {
+    struct Counter : Behaviour {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    struct Breaker : Behaviour {
+        GameObject* wake = nullptr;
+        void OnCollisionEnter(const Collision&) override {
+            if (gameObject().isDestroying()) return;
+            wake->SetActive(true);
+            world().Destroy(gameObject());
+        }
+    };
+    struct Outcome {
+        Vec2 trailing;
+        int lateSteps = 0;
+    };
+    auto play = [](int stepsPerFrame) {
+        World w;
+        GameObject& brick = Box(w, "brick", {0.0f, 0.0f}, {0.76f, 0.76f});
+        GameObject& late = w.CreateObject("late");
+        auto& counter = late.AddComponent<Counter>();
+        late.SetActive(false);
+        brick.AddComponent<Breaker>().wake = &late;
+        // Ten units a second: a step is 1/12 of a unit, the trailing ball three steps behind.
+        Ball(w, "lead", {0.0f, 0.38f + kBall + 0.05f}, {0.0f, -10.0f});
+        GameObject& trailing = Ball(w, "trailing", {0.0f, 0.38f + kBall + 0.3f}, {0.0f, -10.0f});
+        w.time().timeScale = static_cast<float>(stepsPerFrame);
+        for (int i = 0; i < 48 / stepsPerFrame; ++i) w.RunFrame(kStep);
+        return Outcome{trailing.transform().position().xy(), counter.steps};
+    };
+    const Outcome oneByOne = play(1);
+    EXPECT_LT(oneByOne.trailing.y, 0.0f);  // through the broken brick's place
+    EXPECT_GT(oneByOne.lateSteps, 30);
+    for (int stepsPerFrame : {2, 8, 16}) {
+        SCOPED_TRACE(stepsPerFrame);
+        const Outcome packed = play(stepsPerFrame);
+        EXPECT_FLOAT_EQ(packed.trailing.y, oneByOne.trailing.y);
+        EXPECT_EQ(packed.lateSteps, oneByOne.lateSteps);
     }
 }
 

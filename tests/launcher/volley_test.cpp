@@ -126,7 +126,9 @@ TEST_F(VolleyTest, FullVolleyLeavesFromOnePointAndEndsWhenTheLastBallLands) {
             EXPECT_EQ(i, launched++);
             const Vec2 off = b->transform().position().xy() - start.xy();
             EXPECT_NEAR(engine::Cross(off, dir), 0.0f, 1e-3f) << i;
-            EXPECT_LT(off.Length(), 15.0f * scenetest::kFrame + 1e-3f) << i;
+            // Seen at the end of the frame it left in (a ball due in a step's last instant
+            // leaves in the next step, already as far out as it would have flown).
+            EXPECT_LT(off.Length(), 15.0f * (scenetest::kFrame + 2.0f / 120.0f) + 1e-3f) << i;
         }
         if (landings > 0 && !moved) {
             moved = true;
@@ -242,6 +244,57 @@ TEST_F(VolleyTest, OnlyBoardPiecesReachingTheLauncherRowRaiseLose) {
     Frames(2);
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0], &brick);
+}
+
+// Ball k leaves k x SpawnFrequency of game time after the release, whatever the frame rate or
+// the speed: where each ball is when first seen tells when it left. Rounding each wait up to
+// whole frames, as a frame-clocked launch does, falls behind by a frame's fraction a ball.
+TEST_F(VolleyTest, TheLaunchCadenceKeepsGameTimeAtAnyFrameRateOrSpeed) {
+    struct Case {
+        int hz;
+        float timeScale;
+    };
+    const Case cases[] = {{60, 1.0f}, {30, 1.0f}, {144, 1.0f}, {60, 2.0f}, {60, 8.0f}};
+    constexpr int kBalls = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hz << " Hz at " << c.timeScale << "x");
+        const float frameSeconds = 1.0f / static_cast<float>(c.hz);
+        Arm(kBalls);
+        const Vec3 start = LauncherPos();
+        const Vec2 aim = AimPoint(0.0f, 2.0f);  // straight up the empty field
+        world.time().timeScale = c.timeScale;
+        AimAndShoot(aim);
+        const double released = world.time().time;
+        std::vector<double> leftAt(kBalls, -1.0);
+        int mostInOneFrame = 0;
+        while (player->launching() && world.time().time - released < 10.0) {
+            int launches = 0;
+            for (int i = 0; i < kBalls; ++i) {
+                Ball* b = player->balls[static_cast<std::size_t>(i)];
+                if (leftAt[static_cast<std::size_t>(i)] >= 0.0 || !b->gameObject().activeSelf())
+                    continue;
+                ++launches;
+                const float flown = b->transform().position().y - start.y;
+                leftAt[static_cast<std::size_t>(i)] =
+                    world.time().time - released - static_cast<double>(flown / player->Speed);
+            }
+            mostInOneFrame = std::max(mostInOneFrame, launches);
+            world.RunFrame(frameSeconds);
+        }
+        const double step = world.time().fixedDeltaTime;
+        for (int k = 0; k < kBalls; ++k) {
+            // Within one fixed step: the steps a frame's game time buys are whole ones.
+            EXPECT_NEAR(leftAt[static_cast<std::size_t>(k)], k * player->SpawnFrequency,
+                        step + 1e-4)
+                << "ball " << k;
+        }
+        if (c.timeScale >= 8.0f) {
+            EXPECT_GE(mostInOneFrame, 2);  // several leave in one frame
+        }
+        world.time().timeScale = 1.0f;
+        player->ResetBalls();
+        player->SetUpBalls();
+    }
 }
 
 }  // namespace
