@@ -8,13 +8,20 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <string>
+
 #include "engine/platform/web_page.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world.h"
+#include "screens/ui_manager.h"
 #endif
 
 namespace plinkstone {
 
 #ifdef __EMSCRIPTEN__
 namespace {
+Shell* webShell = nullptr;
+
 // The browser calls this once per display frame.
 void WebFrame(void* shell) {
     auto* s = static_cast<Shell*>(shell);
@@ -48,7 +55,7 @@ int RunApp(int argc, char** argv) {
     }
     // Never freed: main's stack is abandoned once the browser's loop starts, and the page's
     // lifetime is the program's.
-    auto* webShell = new Shell();
+    webShell = new Shell();
     if (const int status = webShell->Init(parsed.options); status != 0) return status;
     engine::platform::WebPageAttach();
     emscripten_set_main_loop_arg(WebFrame, webShell, 0, 1);  // does not return
@@ -64,3 +71,43 @@ int RunApp(int argc, char** argv) {
 }
 
 }  // namespace plinkstone
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+// The page calls this as it hides: it may not run a frame again before it shows (or closes).
+EMSCRIPTEN_KEEPALIVE void plinkstone_page_hidden() {
+    if (plinkstone::webShell != nullptr) plinkstone::webShell->OnHidden();
+}
+
+// For the browser test, which plays through the page's own touches and taps: what is on
+// screen, and where a named button sits in the 720 x 1280 canvas.
+EMSCRIPTEN_KEEPALIVE int plinkstone_screen_shown(const char* name) {
+    const scene::PlayScene& s = plinkstone::webShell->scene();
+    if (s.uiManager == nullptr) return 0;
+    const UIManager& ui = *s.uiManager;
+    const std::string n = name;
+    const engine::GameObject* screen = n == "title"     ? ui.titlecard
+                                       : n == "hud"     ? ui.hud
+                                       : n == "pause"   ? ui.pause
+                                       : n == "gameover" ? ui.gameOver
+                                                         : nullptr;
+    return screen != nullptr && screen->activeSelf() ? 1 : 0;
+}
+
+/// x, y, width, height (part 0-3) of the button's object named `name`; -1 when there is none.
+EMSCRIPTEN_KEEPALIVE int plinkstone_button_rect(const char* name, int part) {
+    engine::GameObject* o = plinkstone::webShell->world()->Find(name);
+    const engine::UIButton* b = o != nullptr ? o->GetComponent<engine::UIButton>() : nullptr;
+    if (b == nullptr) return -1;
+    const engine::Rect r = b->CanvasRect();
+    const float parts[4] = {r.x, r.y, r.width, r.height};
+    return part >= 0 && part < 4 ? static_cast<int>(parts[part]) : -1;
+}
+
+/// Ends the match in play at once (the share button lives on the game-over card).
+EMSCRIPTEN_KEEPALIVE void plinkstone_show_game_over() {
+    UIManager* ui = plinkstone::webShell->scene().uiManager;
+    if (ui != nullptr) ui->DisplayGameOver(true);
+}
+}
+#endif

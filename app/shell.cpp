@@ -10,6 +10,7 @@
 #include "app/autoplay_bot.h"
 #include "app/sdl_platform.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/web_page.h"
 #include "engine/platform/web_persist.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/renderer.h"
@@ -19,6 +20,7 @@
 #include "match/utils.h"
 #include "scene/preview_rows.h"
 #include "services/local_game_services.h"
+#include "screens/store_links.h"
 
 namespace plinkstone {
 namespace {
@@ -185,6 +187,12 @@ void Shell::InstallHooks() {
             }
         };
     }
+#ifdef __EMSCRIPTEN__
+    // A page cannot end itself, and the browser has its own share and screen wake lock.
+    hooks.canQuit = false;
+    hooks.sharePicture = engine::platform::WebSharePicture;
+    hooks.keepScreenAwake = engine::platform::WebKeepScreenAwake;
+#endif
     engine::platform::Install(std::move(hooks));
 }
 
@@ -206,6 +214,10 @@ void Shell::BuildScene(std::uint64_t seed) {
     scene_ = scene::BuildPlayScene(*world_, sceneOptions);
     if (options_.balls > 0 && scene_.gameManager != nullptr)
         scene_.gameManager->startingBalls = options_.balls;
+#ifdef __EMSCRIPTEN__
+    // No store application behind a market: link in a browser; the store's web page instead.
+    StoreLinks::Current().rateInStoreApp = false;
+#endif
     rowsFilled_ = false;
     if (options_.autoplay)
         bot_ = std::make_unique<app::AutoplayBot>(scene_, options_.turns, options_.newMatch);
@@ -298,6 +310,11 @@ void Shell::FlushPrefs() {
     if (!prefs_) return;
     prefs_->Flush();
     engine::platform::WebPersistSync();
+}
+
+void Shell::OnHidden() {
+    FlushPrefs();
+    if (scene_.gameManager != nullptr) scene_.gameManager->PauseWhileAway();
 }
 
 bool Shell::TakeScreenshot() {
@@ -393,6 +410,10 @@ void Shell::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FlushPrefs();
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                OnHidden();
+            }
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat == 0 &&

@@ -56,7 +56,12 @@ class Shell {
 
     /// Saves progress now (also on focus loss, on going to the background and at exit).
     void FlushPrefs();
+    /// The window or page went out of sight (minimised, another tab, the phone locked): saves
+    /// progress and pauses a match in play, as the pause button does but without its video
+    /// card. Coming back leaves the pause to the player.
+    void OnHidden();
     engine::World* world() const { return world_.get(); }
+    const scene::PlayScene& scene() const { return scene_; }
     std::uint64_t seed() const { return seed_; }
 
   private:

@@ -104,8 +104,6 @@ public:
     /// Counters for the autoplay report.
     std::int32_t bricksDestroyed = 0;
     std::int32_t continuesOffered = 0;
-    /// Package whose store page the rate command opens.
-    std::string storePackageId = "com.Ferrowind.Plinkstone";
 
     /// Grid rows between the top row and the launcher; set at set-up.
     int fieldRows = 0;
@@ -123,6 +121,9 @@ public:
 
     // --- turn cycle (game_manager_turns.cpp) ---
     void StartGame();
+    /// The game went out of sight: a match in play pauses as with the pause button, without
+    /// the video card the button brings (game_manager_menu.cpp).
+    void PauseWhileAway();
     void StartPlayer();
     void NextTurn();
     engine::Routine NextTurnRoutine();
@@ -190,6 +191,7 @@ public:
     void OnSettingBackButtonClicked();
     void OnShopBackButtonClicked();
     void OnPauseButtonClicked();
+    void Pause();
     void OnResumeButtonClicked();
     void OnHelpButtonClicked();
     void OnHelpButtonBackClicked();

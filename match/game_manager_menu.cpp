@@ -4,6 +4,7 @@
 #include "engine/platform/platform.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
+#include "screens/store_links.h"
 #include "screens/ui_manager.h"
 #include "services/ad_service.h"
 #include "services/google_play_script.h"
@@ -28,7 +29,7 @@ void GameManager::OnContinueMatchButtonClicked() {
 
 void GameManager::OnRateButtonClicked() {
     Click();
-    engine::platform::OpenURL("market://details?id=" + storePackageId);
+    engine::platform::OpenURL(StoreLinks::Current().RateLink());
 }
 
 void GameManager::OnShopButtonClicked() {
@@ -72,9 +73,22 @@ void GameManager::OnShopBackButtonClicked() {
 
 void GameManager::OnPauseButtonClicked() {
     Click();
+    Pause();
+    services::AdService::Instance().Show(services::AdService::kInterstitialPlacement);
+}
+
+void GameManager::PauseWhileAway() {
+    // Only where the pause button itself is on screen: the cards over a match keep the match
+    // stopped by themselves.
+    if (uiManager->gameState != UIManager::GameState::playing || uiManager->lastScreen != uiManager->hud) {
+        return;
+    }
+    Pause();
+}
+
+void GameManager::Pause() {
     world().time().timeScale = 0.0f;
     uiManager->DisplayPause(true);
-    services::AdService::Instance().Show(services::AdService::kInterstitialPlacement);
 }
 
 void GameManager::OnResumeButtonClicked() {

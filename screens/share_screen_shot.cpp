@@ -68,8 +68,21 @@ engine::Routine ShareScreenShot::TakeScrrenShot() {
         isProcessing = false;
         co_return;
     }
+    const std::string name = FileName(clock ? clock() : LocalNow());
+    // A device with a share of its own (the browser's) takes the picture as it is.
+    using engine::platform::Shared;
+    const Shared shared =
+        engine::platform::SharePicture(shareSheet->title(), text, pixels, width, height, name);
+    if (shared != Shared::NoSheet) {
+        const char* said = shared == Shared::SavedAndCopied ? "Picture downloaded, text copied"
+                           : shared == Shared::Failed       ? "Could not share the picture"
+                                                            : nullptr;
+        if (said != nullptr && Toast::instance != nullptr) Toast::instance->ShowMessage(said, 3.0f);
+        isProcessing = false;
+        co_return;
+    }
     const std::string folder = engine::platform::DataFolder();
-    const std::string path = folder + FileName(clock ? clock() : LocalNow());
+    const std::string path = folder + name;
     if (folder.empty() || !engine::platform::WritePNG(path, pixels, width, height)) {
         isProcessing = false;
         co_return;

@@ -1,7 +1,7 @@
 #include "screens/store_links.h"
 
 std::string StoreLinks::RateLink() const {
-    return "market://details?id=" + packageId;
+    return rateInStoreApp ? "market://details?id=" + packageId : StorePageLink();
 }
 
 std::string StoreLinks::StorePageLink() const {

@@ -32,6 +32,7 @@ void UIManager::OnBackKey() {
     engine::GameObject* s = lastScreen;
     if (s == nullptr) return;
     if (s == titlecard) {
+        if (!engine::platform::CanQuit()) return;
         engine::platform::Quit();
         world().quitRequested = true;
     } else if (s == gameOver) {

@@ -38,6 +38,10 @@ void Quit() {
     if (Installed().quit) Installed().quit();
 }
 
+bool CanQuit() {
+    return Installed().canQuit;
+}
+
 void LoadScene(const std::string& name) {
     Recorded().loadedScenes.push_back(name);
     if (Installed().loadScene) Installed().loadScene(name);
@@ -61,6 +65,14 @@ bool CaptureFrameRGB(std::vector<std::uint8_t>& pixels, int& width, int& height)
 bool WritePNG(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
               int height) {
     return Installed().writePNG ? Installed().writePNG(path, rgb, width, height) : false;
+}
+
+Shared SharePicture(const std::string& title, const std::string& text,
+                    const std::vector<std::uint8_t>& rgb, int width, int height,
+                    const std::string& fileName) {
+    return Installed().sharePicture
+               ? Installed().sharePicture(title, text, rgb, width, height, fileName)
+               : Shared::NoSheet;
 }
 
 }  // namespace engine::platform

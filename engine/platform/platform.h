@@ -14,6 +14,9 @@ bool OpenURL(const std::string& url);
 void KeepScreenAwake(bool awake);
 /// Asks the application to quit at the end of the frame.
 void Quit();
+/// False where the game cannot end itself (a web page stays open): the back key then leaves
+/// the title card alone.
+bool CanQuit();
 /// Replaces the current scene with the named one at the end of the frame.
 void LoadScene(const std::string& name);
 /// The persistent data folder (ends with a path separator); "" when the app installed none
@@ -26,6 +29,18 @@ bool CaptureFrameRGB(std::vector<std::uint8_t>& pixels, int& width, int& height)
 /// Encodes 24-bit RGB pixels as a PNG file. False on failure.
 bool WritePNG(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height);
 
+/// How the device shared a picture with a text.
+enum class Shared {
+    NoSheet,         // the device has no share of its own: the game's stand-in does it
+    SheetOpened,     // the device's share sheet took the picture and the text
+    SavedAndCopied,  // the picture was saved (downloaded) and the text copied instead
+    Failed,
+};
+/// Hands 24-bit RGB pixels, named `fileName`, and a text to the device's own share.
+Shared SharePicture(const std::string& title, const std::string& text,
+                    const std::vector<std::uint8_t>& rgb, int width, int height,
+                    const std::string& fileName);
+
 /// What the app installs. Unset entries fall back to the defaults described above.
 struct Hooks {
     std::function<bool(const std::string&)> openURL;
@@ -35,7 +50,11 @@ struct Hooks {
     std::function<bool(const std::string&)> setClipboardText;
     std::function<bool(std::vector<std::uint8_t>&, int&, int&)> captureFrameRGB;
     std::function<bool(const std::string&, const std::vector<std::uint8_t>&, int, int)> writePNG;
+    std::function<Shared(const std::string&, const std::string&, const std::vector<std::uint8_t>&,
+                         int, int, const std::string&)>
+        sharePicture;
     std::string dataFolder;
+    bool canQuit = true;
 };
 void Install(Hooks hooks);
 

@@ -11,6 +11,18 @@ namespace {
 // button), mouse button downs from a real mouse (not those SDL makes up from touches).
 int counts[4] = {0, 0, 0, 0};
 
+// The page's own share and wake lock (web/index.html); 0 when the page has none.
+EM_JS(int, PageShare, (const char* title, const char* text, const std::uint8_t* rgb, int width,
+                       int height, const char* fileName), {
+    if (!Module.plinkstonePage) return 0;
+    return Module.plinkstonePage.share(UTF8ToString(title), UTF8ToString(text),
+                                       HEAPU8.subarray(rgb, rgb + width * height * 3), width, height,
+                                       UTF8ToString(fileName));
+});
+EM_JS(void, PageKeepAwake, (int on), {
+    if (Module.plinkstonePage) Module.plinkstonePage.keepAwake(on);
+});
+
 int CountEvents(void*, SDL_Event* event) {
     if (event->type == SDL_FINGERDOWN) ++counts[0];
     if (event->type == SDL_FINGERUP) ++counts[1];
@@ -57,10 +69,30 @@ void WebPageEnded() {
         if (Module.plinkstonePage) Module.plinkstonePage.ended();
     });
 }
+
+Shared WebSharePicture(const std::string& title, const std::string& text,
+                       const std::vector<std::uint8_t>& rgb, int width, int height,
+                       const std::string& fileName) {
+    if (width <= 0 || height <= 0 ||
+        rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+        return Shared::Failed;
+    }
+    const int how = PageShare(title.c_str(), text.c_str(), rgb.data(), width, height, fileName.c_str());
+    return how == 1 ? Shared::SheetOpened : how == 2 ? Shared::SavedAndCopied : Shared::Failed;
+}
+
+void WebKeepScreenAwake(bool awake) {
+    PageKeepAwake(awake ? 1 : 0);
+}
 }  // namespace engine::platform
 #else
 namespace engine::platform {
 void WebPageAttach() {}
 void WebPageEnded() {}
+Shared WebSharePicture(const std::string&, const std::string&, const std::vector<std::uint8_t>&,
+                       int, int, const std::string&) {
+    return Shared::NoSheet;
+}
+void WebKeepScreenAwake(bool) {}
 }  // namespace engine::platform
 #endif

@@ -160,13 +160,12 @@ void Renderer::BeginFrame(Color clear) {
     additive_ = false;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The bars too: on a phone taller than 9:16 the backdrop then reaches the screen's edges.
     SDL_SetRenderDrawColor(renderer_, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+    SDL_RenderClear(renderer_);
     const SDL_Rect clip{static_cast<int>(canvas_.x), static_cast<int>(canvas_.y),
                         static_cast<int>(std::ceil(canvas_.width)),
                         static_cast<int>(std::ceil(canvas_.height))};
-    SDL_RenderFillRect(renderer_, &clip);
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     frameOpen_ = true;

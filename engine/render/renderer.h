@@ -37,7 +37,7 @@ class Renderer {
     bool Init(SDL_Window* window, int logicalWidth, int logicalHeight);
     void Shutdown();
 
-    /// Clears the bars black and the canvas to `clear`; drawing is clipped to the canvas.
+    /// Clears the canvas and the bars beside it to `clear`; drawing is clipped to the canvas.
     void BeginFrame(Color clear);
     /// Presents (window) or finishes the offscreen frame.
     void EndFrame();

@@ -13,5 +13,5 @@ prefix="$("$here/build-deps.sh")"
 
 # The web preset (CMakePresets.json) with this prefix; another folder than build/web if asked.
 PLINKSTONE_WEB_PREFIX="$prefix" cmake --preset web -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target plinkstone
-echo "web build: $build/plinkstone.html" >&2
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target plinkstone_site
+echo "web build: $build/site/ (serve it: node scripts/web/serve.mjs $build/site)" >&2

@@ -1,8 +1,12 @@
-// Serves the web build's folder over HTTP (no packages needed). The browser test uses it too.
-// Usage: node scripts/web/serve.mjs DIR [--host 127.0.0.1] [--port 8080]
+// Serves the page's folder (build/web/site) over HTTP as a static host should (no packages
+// needed; the browser test uses it too): the precompressed copy the browser accepts (brotli,
+// then gzip), a year's caching for the files whose names carry their content's hash, and
+// validators (ETag) for the rest, which a return visit revalidates in one round trip.
+// Usage: node scripts/web/serve.mjs SITE_DIR [--host 127.0.0.1] [--port 8080]
 // 127.0.0.1 reaches only this computer; --host 0.0.0.0 lets a phone on the same network in.
+import { createHash } from 'node:crypto';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { createReadStream, statSync } from 'node:fs';
 import { networkInterfaces } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,13 +16,41 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
+const hashed = /\.[0-9a-f]{12}\.[a-z]+$/;
 
-/** Starts serving `dir`; resolves to { server, url } once it listens. Port 0 picks a free one. */
-export function startServer({ dir, host = '127.0.0.1', port = 8080, page = 'plinkstone.html' }) {
-  const root = resolve(dir);
-  const stem = page.replace(/\.html$/, '');
-  const served = new Set(['.html', '.js', '.wasm', '.data'].map((ext) => stem + ext));
+/** The folder's files, read once: name -> { plain, gz, br, etag }. */
+function readSite(root) {
+  const files = new Map();
+  for (const name of readdirSync(root)) {
+    if (name.endsWith('.gz') || name.endsWith('.br')) continue;
+    const file = join(root, name);
+    if (!statSync(file).isFile()) continue;
+    const variant = (ext) => {
+      try {
+        return readFileSync(`${file}.${ext}`);
+      } catch {
+        return null;
+      }
+    };
+    const plain = readFileSync(file);
+    files.set(name, {
+      plain, gz: variant('gz'), br: variant('br'),
+      etag: `"${createHash('sha256').update(plain).digest('hex').slice(0, 16)}"`,
+    });
+  }
+  return files;
+}
+
+/**
+ * Starts serving `dir`; resolves to { server, url, stats } once it listens. Port 0 picks a free
+ * one. `stats.bytes` counts the body bytes sent, `stats.requests` the requests by path.
+ */
+export function startServer({ dir, host = '127.0.0.1', port = 8080 }) {
+  const files = readSite(resolve(dir));
+  const stats = { bytes: 0, requests: [] };
   const server = createServer((req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
@@ -31,43 +63,49 @@ export function startServer({ dir, host = '127.0.0.1', port = 8080, page = 'plin
       res.writeHead(400).end();
       return;
     }
-    if (path === '/') path = '/' + page;
-    // Only the page's own files: the build folder around them stays private, which matters
-    // once the server listens beyond this computer.
-    const name = path.slice(1);
-    if (!served.has(name)) {
+    stats.requests.push(path);
+    // Only the page's own files, looked up by name: nothing else on this computer is reachable,
+    // which matters once the server listens beyond it.
+    const name = path === '/' ? 'index.html' : path.slice(1);
+    const file = files.get(name);
+    if (!file) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
-    const file = join(root, name);
-    let st;
-    try {
-      st = statSync(file);
-    } catch {
-      st = null;
-    }
-    if (!st || !st.isFile()) {
-      res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+    const headers = {
+      'Content-Type': types[extname(name)] || 'application/octet-stream',
+      'Cache-Control': hashed.test(name) ? 'public, max-age=31536000, immutable' : 'no-cache',
+      ETag: file.etag,
+      Vary: 'Accept-Encoding',
+    };
+    if (req.headers['if-none-match'] === file.etag) {
+      res.writeHead(304, headers).end();
       return;
     }
-    res.writeHead(200, {
-      'Content-Type': types[extname(file)] || 'application/octet-stream',
-      'Content-Length': st.size,
-      // A rebuild shows on the next reload.
-      'Cache-Control': 'no-cache',
-    });
+    const accepts = String(req.headers['accept-encoding'] || '');
+    let body = file.plain;
+    if (file.br && /\bbr\b/.test(accepts)) {
+      body = file.br;
+      headers['Content-Encoding'] = 'br';
+    } else if (file.gz && /\bgzip\b/.test(accepts)) {
+      body = file.gz;
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    res.writeHead(200, headers);
     if (req.method === 'HEAD') {
       res.end();
       return;
     }
-    createReadStream(file).pipe(res);
+    stats.bytes += body.length;
+    res.end(body);
   });
   return new Promise((ok, fail) => {
     server.once('error', fail);
     server.listen(port, host, () => {
       const { port: bound } = server.address();
       const shown = host.includes(':') ? `[${host}]` : host;
-      ok({ server, url: `http://${shown}:${bound}/` });
+      ok({ server, url: `http://${shown}:${bound}/`, stats });
     });
   });
 }
@@ -92,13 +130,13 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
   const port = Number(opt('--port', '8080'));
   const dir = args[0];
   if (!dir || !Number.isInteger(port)) {
-    console.error('usage: serve.mjs DIR [--host 127.0.0.1] [--port 8080]');
+    console.error('usage: serve.mjs SITE_DIR [--host 127.0.0.1] [--port 8080]');
     process.exit(2);
   }
   try {
-    statSync(join(dir, 'plinkstone.html'));
+    statSync(join(dir, 'index.html'));
   } catch {
-    console.error(`serve: ${dir}/plinkstone.html is missing; build the web target first`);
+    console.error(`serve: ${dir}/index.html is missing; build the web target first`);
     process.exit(1);
   }
   const { url } = await startServer({ dir, host, port });

@@ -18,7 +18,10 @@
 #include "engine/behaviour.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/ui/ui_system.h"
 #include "engine/world.h"
+#include "screens/ui_manager.h"
+#include "services/ad_service.h"
 #include "services/gpgs_ids.h"
 #include "services/local_game_services.h"
 
@@ -257,6 +260,66 @@ TEST_F(AppRun, WindowRunInstallsTheDeviceServices) {
                 0.05);
     EXPECT_EQ(shell.Shutdown(), 0);
     EXPECT_FALSE(engine::Prefs().IsPersistent());  // the shell let go of its store
+}
+
+void PushWindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+}
+
+/// A tap on a button, as the shell queues it for a press on the window.
+void Tap(Shell& shell, const engine::UIButton& button) {
+    const engine::Rect r = button.CanvasRect();
+    const engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+    shell.world()->input().QueuePress(p, 0);
+    ASSERT_TRUE(shell.Frame());
+    shell.world()->input().QueueRelease(p, 0);
+    ASSERT_TRUE(shell.Frame());
+}
+
+TEST_F(AppRun, AMinimisedWindowPausesTheMatchWithoutTheVideoCardAndComingBackKeepsThePause) {
+    Options o;
+    o.dataDir = dir.string();
+    o.seedGiven = true;
+    o.seed = 8;
+    Shell shell;
+    ASSERT_EQ(shell.Init(o), 0);
+    UIManager& ui = *shell.scene().uiManager;
+    ASSERT_TRUE(shell.Frame());
+    Tap(shell, *ui.buttons.play);
+    ASSERT_TRUE(shell.Frame());
+    ASSERT_TRUE(ui.hud->activeSelf());
+    ASSERT_EQ(ui.lastScreen, ui.hud);
+    const int ads = services::AdService::Instance().showCount();
+
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    ASSERT_TRUE(shell.Frame());
+    EXPECT_TRUE(ui.pause->activeSelf());
+    EXPECT_EQ(shell.world()->time().timeScale, 0.0f);
+    EXPECT_EQ(services::AdService::Instance().showCount(), ads);  // no video card
+
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.Frame());
+    EXPECT_TRUE(ui.pause->activeSelf());  // the player resumes, not the window
+    EXPECT_EQ(shell.world()->time().timeScale, 0.0f);
+    EXPECT_EQ(shell.Shutdown(), 0);
+}
+
+TEST_F(AppRun, HidingTheTitleCardPausesNothing) {
+    Options o;
+    o.dataDir = dir.string();
+    Shell shell;
+    ASSERT_EQ(shell.Init(o), 0);
+    ASSERT_TRUE(shell.Frame());
+    shell.OnHidden();
+    ASSERT_TRUE(shell.Frame());
+    const UIManager& ui = *shell.scene().uiManager;
+    EXPECT_TRUE(ui.titlecard->activeSelf());
+    EXPECT_FALSE(ui.pause->activeSelf());
+    EXPECT_EQ(shell.world()->time().timeScale, 1.0f);
+    EXPECT_EQ(shell.Shutdown(), 0);
 }
 
 }  // namespace

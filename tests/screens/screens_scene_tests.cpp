@@ -70,6 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, BackKeyInGame,
     ::testing::Values(
         BackCase{"TitleQuits", Nothing, {&UI::titlecard}, {&UI::hud}, &UI::titlecard, 1, 1},
+        // A web page cannot end itself: the key leaves the title card as it is.
+        BackCase{"TitleStaysWhereTheGameCannotQuit",
+                 [](MatchTest&) {
+                     engine::platform::Hooks page;
+                     page.canQuit = false;
+                     engine::platform::Install(page);
+                 },
+                 {&UI::titlecard},
+                 {&UI::hud},
+                 &UI::titlecard,
+                 1,
+                 0},
         BackCase{"ShopToTitle",
                  [](MatchTest& t) { t.Click(t.ui().buttons.shop); },
                  {&UI::titlecard},

@@ -77,6 +77,9 @@ TEST(LinkSettingsTest, PackageAndHostAreSettings) {
     EXPECT_EQ(links.RateLink(), "market://details?id=com.example.other");
     EXPECT_EQ(links.StorePageLink(),
               "https://store.example/store/apps/details?id=com.example.other");
+    // A web page has no store application: rating opens the store's web page.
+    links.rateInStoreApp = false;
+    EXPECT_EQ(links.RateLink(), links.StorePageLink());
 }
 
 // --- on the play scene ---
@@ -211,6 +214,56 @@ TEST_F(ShareSceneTest, AShareThatFailsAtAnyStepLeavesTheButtonWorking) {
     }
 }
 
+TEST_F(ShareSceneTest, ADeviceWithItsOwnShareGetsThePictureAsItIsAndThePlayerIsToldWhatHappened) {
+    struct Case {
+        engine::platform::Shared result;
+        const char* toast;  // nullptr: none
+    };
+    const Case cases[] = {
+        {engine::platform::Shared::SheetOpened, nullptr},
+        {engine::platform::Shared::SavedAndCopied, "Picture downloaded, text copied"},
+        {engine::platform::Shared::Failed, "Could not share the picture"},
+    };
+    Ferrowind::Glimra::Utils::SetBestScore(41);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.result));
+        struct Handed {
+            std::string title, text, name;
+            std::vector<std::uint8_t> rgb;
+            int w = 0, h = 0, calls = 0;
+        } handed;
+        engine::platform::Hooks hooks;
+        hooks.dataFolder = data.path;
+        hooks.captureFrameRGB = [this](std::vector<std::uint8_t>& px, int& w, int& h) {
+            w = 4;
+            h = 2;
+            px.assign(static_cast<std::size_t>(w * h * 3), shade);
+            return true;
+        };
+        hooks.sharePicture = [&](const std::string& title, const std::string& text,
+                                 const std::vector<std::uint8_t>& rgb, int w, int h,
+                                 const std::string& name) {
+            handed = Handed{title, text, name, rgb, w, h, handed.calls + 1};
+            return c.result;
+        };
+        engine::platform::Install(hooks);
+        Toast::instance->queue.clear();
+        Toast::instance->message.clear();
+        ShareAndWait();
+        EXPECT_EQ(handed.calls, 1);
+        EXPECT_EQ(handed.title, "Plinkstone");
+        EXPECT_EQ(Lines(handed.text)[1], "My Best Score is 41");
+        EXPECT_EQ(handed.name, "2026-07-08-091011.png");
+        EXPECT_EQ(handed.w, 4);
+        EXPECT_EQ(handed.h, 2);
+        EXPECT_EQ(handed.rgb, std::vector<std::uint8_t>(24, shade));
+        // The device took it: no file of the game's own, no stand-in sheet.
+        EXPECT_FALSE(std::filesystem::exists(data.path + handed.name));
+        EXPECT_EQ(share->shareSheet->shareCount(), 0);
+        EXPECT_EQ(Toast::instance->message, c.toast ? c.toast : "");
+    }
+}
+
 TEST_F(ShareSceneTest, AShareCutShortByItsScreenClosingDoesNotBlockTheNext) {
     share->ShareScreen();
     ASSERT_TRUE(share->isProcessing);
@@ -237,6 +290,11 @@ TEST_F(ShareSceneTest, LinksGoThroughThePlatformsOpener) {
     EXPECT_EQ(engine::platform::Recorded().openedURLs,
               (std::vector<std::string>{StoreLinks::Current().moreGamesUrl,
                                         "market://details?id=com.Ferrowind.Plinkstone"}));
+    // Where no store application exists (a web page), rate opens the store's web page.
+    StoreLinks::Current().rateInStoreApp = false;
+    Click(ui().buttons.rate);
+    EXPECT_EQ(engine::platform::Recorded().openedURLs.back(),
+              "https://play.google.com/store/apps/details?id=com.Ferrowind.Plinkstone");
     engine::GameObject& loaderObject = world.CreateObject("Loader");
     loaderObject.AddComponent<SceneLoader>().LoadeGame();
     EXPECT_EQ(engine::platform::Recorded().loadedScenes, std::vector<std::string>{"main"});

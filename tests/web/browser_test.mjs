@@ -1,33 +1,26 @@
-// Plays the web build in the system's headless Chromium: it loads, draws, takes a tap as a
-// touch and a click as a mouse, maps the back button to the game's back key, keeps saved
-// progress over a reload, lays the canvas out for a phone and a desktop, and logs no error.
+// Plays the web build's page (BUILD_DIR/site) in the system's headless Chromium as a phone
+// player would: it loads within its download budget, draws, takes taps as touches and clicks
+// as a mouse, maps the back button to the game's back key, keeps saved progress over reloads,
+// closes and second tabs, pauses when hidden, shares, installs and plays offline, lays the
+// canvas out for a phone upright, in landscape and on a desktop, and logs no error.
 // Usage: node tests/web/browser_test.mjs [BUILD_DIR]   (default build/web)
-// Chromium: the one on PATH, or PLINKSTONE_CHROMIUM. Ends with "N passed, N failed".
-import { accessSync, constants, readFileSync } from 'node:fs';
-import { delimiter, dirname, join, resolve } from 'node:path';
+// Chromium: the one on PATH, or PLINKSTONE_CHROMIUM. PLINKSTONE_SHOTS=DIR also saves pictures
+// of a tall phone upright, landscape and the loading screen there. Ends with "N passed, N failed".
+import { accessSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../../scripts/web/serve.mjs';
+import { findChromium } from './chromium.mjs';
 import { colourHistogram, decodePNG } from './png.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const buildDir = resolve(process.argv[2] || join(here, '../../build/web'));
+const siteDir = join(buildDir, 'site');
 const waitMs = 60_000;  // a cold page on a busy 2-core machine
-
-function findChromium() {
-  if (process.env.PLINKSTONE_CHROMIUM) return process.env.PLINKSTONE_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch {}
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium), or set PLINKSTONE_CHROMIUM');
-}
+const downloadBudget = 1_000_000;  // bytes over the network for a first visit, all files
+const shotsDir = process.env.PLINKSTONE_SHOTS || '';
 
 const results = [];
 async function check(name, fn) {
@@ -77,9 +70,51 @@ async function canvasBox(page) {
   return box;
 }
 
+const phoneView = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+
+/** Page coordinates of a point of the game's 720 x 1280 canvas (a 9:16 picture in the canvas box). */
+async function canvasPoint(page, x, y) {
+  const box = await canvasBox(page);
+  const k = Math.min(box.width / 720, box.height / 1280);
+  return { x: box.x + (box.width - 720 * k) / 2 + x * k, y: box.y + (box.height - 1280 * k) / 2 + y * k };
+}
+async function tapButton(page, name) {
+  const r = await page.evaluate((n) => [0, 1, 2, 3].map((i) => Module.ccall('plinkstone_button_rect', 'number',
+                                                                             ['string', 'number'], [n, i])), name);
+  expect(r[0] >= 0, `no button ${name}`);
+  const p = await canvasPoint(page, r[0] + r[2] / 2, r[1] + r[3] / 2);
+  await page.touchscreen.tap(p.x, p.y);
+}
+const shown = (page, screen) => page.evaluate((n) => Module.ccall('plinkstone_screen_shown', 'number', ['string'], [n]),
+                                              screen);
+async function waitShown(page, screen) {
+  await page.waitForFunction((n) => Module.ccall('plinkstone_screen_shown', 'number', ['string'], [n]) === 1, screen,
+                             { timeout: 10_000 });
+}
+const readPref = (page, key) => page.evaluate((k) => Module.ccall('plinkstone_pref', 'number', ['string', 'number'],
+                                                                  [k, -1]), key);
+// Sets a value and flushes the store, as the game does when a coin is won.
+const savePref = (page, key, value) => page.evaluate(([k, v]) => {
+  Module.ccall('plinkstone_set_pref', null, ['string', 'number'], [k, v]);
+  Module._plinkstone_flush_prefs();
+}, [key, value]);
+const noticeShown = (page) => page.evaluate(() => getComputedStyle(document.getElementById('notice')).display !== 'none');
+// What a tab switch or a locked phone does to the page (headless Chromium never hides one).
+const setVisibility = (page, state) => page.evaluate((v) => {
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => v });
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => v === 'hidden' });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, state);
+const audioStates = (page) => page.evaluate(() => Module.plinkstonePage.audioContexts().map((c) => c.state));
+async function shot(page, name) {
+  if (!shotsDir) return;
+  mkdirSync(shotsDir, { recursive: true });
+  writeFileSync(join(shotsDir, name), await page.screenshot());
+}
+
 async function main() {
-  accessSync(join(buildDir, 'plinkstone.html'));
-  const { server, url } = await startServer({ dir: buildDir, port: 0 });
+  accessSync(join(siteDir, 'index.html'));
+  const { server, url, stats } = await startServer({ dir: siteDir, port: 0 });
   const isRoot = process.getuid && process.getuid() === 0;
   const browser = await chromium.launch({
     executablePath: findChromium(),
@@ -91,19 +126,22 @@ async function main() {
   });
   try {
     // A phone held upright: touch, a tall screen.
-    const phone = await browser.newContext({
-      viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
-    });
+    const phone = await browser.newContext(phoneView);
     const page = await phone.newPage();
     watchConsole(page, 'phone');
     let loaded = false;
 
-    await check('the page loads and the game starts', async () => {
+    await check('the page loads within its download budget, all files compressed', async () => {
       await page.goto(url, { timeout: waitMs });
       await waitRunning(page);
       await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'none',
                                  null, { timeout: 10_000 });
       loaded = true;
+      // The offline copy is part of a first visit's download.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 20_000 });
+      expect(stats.bytes <= downloadBudget, `${stats.bytes} bytes over the network, budget ${downloadBudget}`);
+      return `${(stats.bytes / 1e6).toFixed(3)} MB in ${stats.requests.length} requests`;
     });
     const needLoad = () => expect(loaded, 'the page did not load');
 
@@ -112,19 +150,30 @@ async function main() {
       let colours = 0;
       const until = Date.now() + 20_000;
       while (Date.now() < until) {
-        const shot = decodePNG(await page.locator('#canvas').screenshot());
-        colours = colourHistogram(shot).size;
-        if (colours > 1) return `${colours} colours in ${shot.width}x${shot.height}`;
+        const picture = decodePNG(await page.locator('#canvas').screenshot());
+        colours = colourHistogram(picture).size;
+        if (colours > 1) return `${colours} colours in ${picture.width}x${picture.height}`;
         await page.waitForTimeout(250);
       }
       throw new Error(`the canvas stayed one colour (${colours})`);
     });
 
-    await check('the canvas fills a phone screen held upright', async () => {
+    await check('the canvas fills a tall phone upright, its backdrop reaching above and below the picture', async () => {
       needLoad();
       const box = await canvasBox(page);
       expect(Math.abs(box.x) < 1 && Math.abs(box.y) < 1 && Math.abs(box.width - 390) < 1 &&
              Math.abs(box.height - 844) < 1, `canvas at ${JSON.stringify(box)}`);
+      const picture = decodePNG(await page.screenshot());
+      const at = (x, y) => {
+        const i = (y * picture.width + x) * picture.channels;
+        return [picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]];
+      };
+      // The bars are the rows above and below the 9:16 picture (390 x 693 of 844).
+      for (const y of [2, picture.height - 3]) {
+        const c = at(Math.floor(picture.width / 2), y);
+        expect(c.some((v) => v > 8), `row ${y} is black: ${c}`);
+      }
+      await shot(page, 'phone-upright.png');
     });
 
     await check('a tap reaches the game as a touch', async () => {
@@ -138,18 +187,17 @@ async function main() {
 
     await check('a tap starts the audio the browser held back', async () => {
       needLoad();
-      const states = () => page.evaluate(() => Module.plinkstonePage.audioContexts().map((c) => c.state));
-      if ((await states()).length === 0) return { skipped: 'the game opened no audio device' };
+      if ((await audioStates(page)).length === 0) return { skipped: 'the game opened no audio device' };
       // Headless Chromium lets audio start unasked; a phone's browser holds it until a gesture.
       await page.evaluate(() => Promise.all(Module.plinkstonePage.audioContexts().map((c) => c.suspend())));
-      const held = await states();
+      const held = await audioStates(page);
       expect(held.every((s) => s === 'suspended'), `audio before the tap: ${held.join(', ')}`);
       const box = await canvasBox(page);
       await page.touchscreen.tap(box.x + box.width / 2, box.y + 4);
       await page.waitForFunction(
           () => Module.plinkstonePage.audioContexts().every((c) => c.state === 'running'), null,
           { timeout: 10_000 }).catch(() => {});
-      const after = await states();
+      const after = await audioStates(page);
       expect(after.every((s) => s === 'running'), `audio after the tap: ${after.join(', ')}`);
     });
 
@@ -164,17 +212,12 @@ async function main() {
     await check('saved progress survives a reload', async () => {
       needLoad();
       const value = 1000 + Math.floor(Math.random() * 100000);
-      await page.evaluate((v) => {
-        Module.ccall('plinkstone_set_pref', null, ['string', 'number'], ['webtest.reload', v]);
-        Module._plinkstone_flush_prefs();
-      }, value);
-      await page.evaluate(() => Module.plinkstonePersist.idle());
+      await savePref(page, 'webtest.reload', value);
       const files = await page.evaluate(() => Module.plinkstonePersist.files());
       expect(Object.keys(files).length > 0, 'nothing was written to the saved-progress folder');
       await page.reload({ timeout: waitMs });
       await waitRunning(page);
-      const read = await page.evaluate(() => Module.ccall('plinkstone_pref', 'number', ['string', 'number'],
-                                                          ['webtest.reload', -1]));
+      const read = await readPref(page, 'webtest.reload');
       expect(read === value, `read ${read} after the reload, saved ${value}`);
       return `files ${JSON.stringify(files)}`;
     });
@@ -184,17 +227,14 @@ async function main() {
       const value = 1000 + Math.floor(Math.random() * 100000);
       await page.evaluate((v) => Module.ccall('plinkstone_set_pref', null, ['string', 'number'],
                                               ['webtest.hide', v]), value);
-      // What a tab switch or a locked phone sends.
       await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
-      await page.evaluate(() => Module.plinkstonePersist.idle());
       await page.reload({ timeout: waitMs });
       await waitRunning(page);
-      const read = await page.evaluate(() => Module.ccall('plinkstone_pref', 'number', ['string', 'number'],
-                                                          ['webtest.hide', -1]));
+      const read = await readPref(page, 'webtest.hide');
       expect(read === value, `read ${read} after the reload, set ${value}`);
     });
 
-    await check('the back button is the game\'s back key and stays on the page', async () => {
+    await check('the back button is the game\'s back key, and on the title card it leaves the game running', async () => {
       needLoad();
       const at = page.url();
       // Browsers let a page catch "back" only after a gesture on it; the top bar is inert.
@@ -203,11 +243,233 @@ async function main() {
       const before = await count(page, 2);
       await page.evaluate(() => history.back());
       await waitCount(page, 2, before + 1);
-      // On the main menu the back key quits the game, which then offers a restart in place.
+      await page.waitForTimeout(300);
       expect(page.url() === at, `left the page for ${page.url()}`);
+      expect(await page.evaluate(() => Module.plinkstonePage.running), 'the game ended');
+      expect(await shown(page, 'title') === 1, 'the title card went away');
+    });
+
+    await check('hiding the page pauses the match and stops the sound; showing it brings the sound back only', async () => {
+      needLoad();
+      await tapButton(page, 'PlayButton');
+      await waitShown(page, 'hud');
+      expect(await shown(page, 'pause') === 0, 'paused before hiding');
+      await setVisibility(page, 'hidden');
+      expect(await shown(page, 'pause') === 1, 'the match did not pause');
+      await page.waitForFunction(() => Module.plinkstonePage.audioContexts().every((c) => c.state !== 'running'),
+                                 null, { timeout: 5_000 }).catch(() => {});
+      const hidden = await audioStates(page);
+      expect(hidden.every((s) => s !== 'running'), `sound while hidden: ${hidden.join(', ')}`);
+      await setVisibility(page, 'visible');
+      await page.waitForFunction(() => Module.plinkstonePage.audioContexts().every((c) => c.state === 'running'),
+                                 null, { timeout: 5_000 }).catch(() => {});
+      const back = await audioStates(page);
+      expect(back.every((s) => s === 'running'), `sound after showing: ${back.join(', ')}`);
+      await page.waitForTimeout(300);
+      expect(await shown(page, 'pause') === 1, 'showing the page resumed the match');
+    });
+
+    await check('share without a share sheet downloads the picture and copies the text', async () => {
+      needLoad();
+      await phone.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
+      await page.evaluate(() => Module._plinkstone_show_game_over());
+      await waitShown(page, 'gameover');
+      await page.waitForTimeout(600);  // the card's buttons wake with it
+      const download = page.waitForEvent('download', { timeout: 10_000 });
+      await tapButton(page, 'ShareButton');
+      const file = await download;
+      expect(/^\d{4}-\d\d-\d\d-\d{6}\.png$/.test(file.suggestedFilename()), `downloaded ${file.suggestedFilename()}`);
+      const bytes = decodePNG(readFileSync(await file.path()));
+      expect(bytes.width > 100 && bytes.height > 100, `a ${bytes.width}x${bytes.height} picture`);
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      expect(copied.startsWith('Plinkstone\nMy Best Score is '), `clipboard: ${JSON.stringify(copied)}`);
+      return `${file.suggestedFilename()}, ${bytes.width}x${bytes.height}`;
     });
 
     await phone.close();
+
+    await check('share with a share sheet hands it the picture and the text', async () => {
+      const ctx = await browser.newContext(phoneView);
+      // A phone browser's Web Share with files, recorded instead of opened.
+      await ctx.addInitScript(() => {
+        window.__shared = [];
+        navigator.canShare = (data) => !!(data && data.files && data.files.length);
+        navigator.share = (data) => {
+          window.__shared.push({ title: data.title, text: data.text,
+                                 files: data.files.map((f) => ({ name: f.name, type: f.type, size: f.size })) });
+          return Promise.resolve();
+        };
+      });
+      const p = await ctx.newPage();
+      watchConsole(p, 'share');
+      await p.goto(url, { timeout: waitMs });
+      await waitRunning(p);
+      await p.evaluate(() => Module._plinkstone_show_game_over());
+      await waitShown(p, 'gameover');
+      await p.waitForTimeout(600);
+      await tapButton(p, 'ShareButton');
+      await p.waitForFunction(() => window.__shared.length > 0, null, { timeout: 10_000 });
+      const got = (await p.evaluate(() => window.__shared))[0];
+      await ctx.close();
+      expect(got.files.length === 1 && got.files[0].type === 'image/png' && got.files[0].size > 1000,
+             `files ${JSON.stringify(got.files)}`);
+      expect(got.title === 'Plinkstone' && got.text.includes('My Best Score is'), `text ${JSON.stringify(got.text)}`);
+    });
+
+    await check('the page installs: a manifest with the name, portrait, full screen and its icons', async () => {
+      const ctx = await browser.newContext(phoneView);
+      const p = await ctx.newPage();
+      await p.goto(url, { timeout: waitMs });
+      const href = await p.evaluate(() => document.querySelector('link[rel=manifest]').href);
+      const manifest = JSON.parse(await (await fetch(href)).text());
+      expect(manifest.name === 'Plinkstone' && manifest.display === 'fullscreen' &&
+             manifest.orientation === 'portrait' && /^#[0-9a-f]{6}$/i.test(manifest.theme_color) &&
+             manifest.start_url, `manifest ${JSON.stringify(manifest)}`);
+      const sizes = [];
+      for (const icon of manifest.icons) {
+        const png = decodePNG(Buffer.from(await (await fetch(new URL(icon.src, href))).arrayBuffer()));
+        expect(icon.sizes === `${png.width}x${png.height}`, `${icon.src} is ${png.width}x${png.height}, says ${icon.sizes}`);
+        sizes.push(png.width);
+      }
+      await ctx.close();
+      expect(sizes.includes(192) && sizes.includes(512), `icon sizes ${sizes.join(', ')}`);
+    });
+
+    await check('after a first visit the game plays with no network', async () => {
+      const ctx = await browser.newContext(phoneView);
+      const p = await ctx.newPage();
+      watchConsole(p, 'offline');
+      await p.goto(url, { timeout: waitMs });
+      await waitRunning(p);
+      await p.evaluate(() => navigator.serviceWorker.ready);
+      await p.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 20_000 });
+      const value = 5000 + Math.floor(Math.random() * 1000);
+      await savePref(p, 'webtest.offline', value);
+      await ctx.setOffline(true);
+      const asked = stats.requests.length;
+      await p.reload({ timeout: waitMs });
+      await waitRunning(p);
+      const read = await readPref(p, 'webtest.offline');
+      await ctx.close();
+      expect(read === value, `read ${read} offline, saved ${value}`);
+      expect(stats.requests.length === asked, 'the offline page reached the server');
+    });
+
+    await check('two tabs: one plays, the other says so and takes over when asked, without losing a save', async () => {
+      const ctx = await browser.newContext(phoneView);
+      const a = await ctx.newPage();
+      watchConsole(a, 'tab A');
+      await a.goto(url, { timeout: waitMs });
+      await waitRunning(a);
+      const b = await ctx.newPage();
+      watchConsole(b, 'tab B');
+      await b.goto(url, { timeout: waitMs });
+      await b.waitForFunction(() => getComputedStyle(document.getElementById('notice')).display !== 'none', null,
+                              { timeout: waitMs });
+      expect(!(await b.evaluate(() => !!(window.Module && Module.plinkstonePage.running))), 'tab B plays as well');
+      await savePref(a, 'webtest.tabs', 111);
+      await b.click('#play-here');
+      await waitRunning(b);
+      expect(await readPref(b, 'webtest.tabs') === 111, 'tab B did not get tab A\'s last save');
+      await a.waitForFunction(() => getComputedStyle(document.getElementById('notice')).display !== 'none', null,
+                              { timeout: 10_000 });
+      const says = await a.textContent('#notice-text');
+      expect(/another tab/.test(says), `tab A says ${JSON.stringify(says)}`);
+      // Tab A's game has stopped: nothing it does may write over tab B's progress.
+      await savePref(b, 'webtest.tabs', 222);
+      await a.evaluate(() => {
+        Module.ccall('plinkstone_set_pref', null, ['string', 'number'], ['webtest.tabs', 999]);
+        window.dispatchEvent(new Event('pagehide'));
+      });
+      await b.reload({ timeout: waitMs });
+      await waitRunning(b);
+      const read = await readPref(b, 'webtest.tabs');
+      await ctx.close();
+      expect(read === 222, `read ${read}, tab B saved 222`);
+    });
+
+    await check('a page closed 0-50 ms after a save keeps it (20 times)', async () => {
+      const ctx = await browser.newContext(phoneView);
+      let lost = 0;
+      let previous = null;
+      for (let i = 0; i <= 20; ++i) {
+        const p = await ctx.newPage();
+        watchConsole(p, `close ${i}`);
+        await p.goto(url, { timeout: waitMs });
+        // The closed page's play lock may take a moment to go.
+        await p.waitForFunction(() => (window.Module && Module.plinkstonePage.running) ||
+                                      getComputedStyle(document.getElementById('notice')).display !== 'none',
+                                null, { timeout: waitMs });
+        if (await noticeShown(p)) await p.click('#play-here');
+        await waitRunning(p);
+        if (previous !== null && await readPref(p, 'webtest.close') !== previous) ++lost;
+        if (i === 20) {
+          await p.close();
+          break;
+        }
+        previous = 100 + i;
+        await savePref(p, 'webtest.close', previous);
+        await p.waitForTimeout(Math.floor(Math.random() * 51));
+        await p.close();
+      }
+      await ctx.close();
+      expect(lost === 0, `${lost} of 20 saves lost`);
+    });
+
+    await check('landscape on a phone: the game centred, a hint to hold it upright', async () => {
+      const ctx = await browser.newContext({ ...phoneView, viewport: { width: 844, height: 390 } });
+      const p = await ctx.newPage();
+      watchConsole(p, 'landscape');
+      await p.goto(url, { timeout: waitMs });
+      await waitRunning(p);
+      const box = await canvasBox(p);
+      const hint = await p.evaluate(() => getComputedStyle(document.getElementById('turn-left')).display);
+      await p.waitForTimeout(500);
+      await shot(p, 'phone-landscape.png');
+      await ctx.close();
+      const width = 390 * 9 / 16;
+      expect(Math.abs(box.width - width) < 1 && Math.abs(box.x - (844 - width) / 2) < 1, `canvas at ${JSON.stringify(box)}`);
+      expect(hint !== 'none', 'no hint to turn the phone');
+    });
+
+    await check('the loading screen shows the name and progress over all the files', async () => {
+      const ctx = await browser.newContext(phoneView);
+      const p = await ctx.newPage();
+      const cdp = await ctx.newCDPSession(p);
+      await cdp.send('Network.enable');
+      // Slow enough to watch: about two seconds for the whole page.
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 50, downloadThroughput: 300_000,
+                                                           uploadThroughput: 300_000 });
+      await p.goto(url, { waitUntil: 'commit', timeout: waitMs });
+      const seen = new Set();
+      let name = '';
+      let pictured = false;
+      const until = Date.now() + waitMs;
+      while (Date.now() < until) {
+        const state = await p.evaluate(() => ({
+          name: document.querySelector('#loading h1') && document.querySelector('#loading h1').textContent,
+          text: document.getElementById('status') && document.getElementById('status').textContent,
+          running: !!(window.Module && Module.plinkstonePage && Module.plinkstonePage.running),
+        })).catch(() => ({}));
+        if (state.running) break;
+        const m = /(\d+)%/.exec(state.text || '');
+        if (m) {
+          seen.add(Number(m[1]));
+          name = state.name;
+          if (!pictured && Number(m[1]) >= 30) {
+            await shot(p, 'loading.png');
+            pictured = true;
+          }
+        }
+        await p.waitForTimeout(50);
+      }
+      await ctx.close();
+      const values = [...seen].sort((x, y) => x - y);
+      expect(name === 'Plinkstone', `the loading screen shows ${JSON.stringify(name)}`);
+      expect(values.some((v) => v >= 20 && v <= 80) && values[values.length - 1] >= 95,
+             `progress seen: ${values.join(' ')}`);
+      return `progress seen: ${values.length} steps up to ${values[values.length - 1]}%`;
+    });
 
     await check('the canvas stands centred in a desktop window', async () => {
       const desk = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
@@ -220,6 +482,23 @@ async function main() {
       const width = 800 * 9 / 16;
       expect(Math.abs(box.height - 800) < 1 && Math.abs(box.width - width) < 1 &&
              Math.abs(box.x - (1280 - width) / 2) < 1, `canvas at ${JSON.stringify(box)}`);
+    });
+
+    await check('an autoplay match plays out as natively (the pinned line)', async () => {
+      const pinned = readFileSync(join(here, '../app/autoplay_seed3_turns30.json'), 'utf8').trim();
+      const ctx = await browser.newContext();
+      const ap = await ctx.newPage();
+      watchConsole(ap, 'autoplay');
+      const line = new Promise((done) => ap.on('console', (msg) => {
+        if (msg.text().startsWith('{"seed"')) done(msg.text());
+      }));
+      const flags = ['--headless', '--autoplay', '--seed', '3', '--turns', '30'];
+      await ap.goto(`${url}?${flags.map((f) => `arg=${encodeURIComponent(f)}`).join('&')}`,
+                    { timeout: waitMs });
+      const report = await Promise.race([line, ap.waitForTimeout(waitMs).then(() => '')]);
+      await ctx.close();
+      const played = report.replace(/,"wall_seconds":[^,}]*/, '');
+      expect(played === pinned, `played ${played || 'nothing'}, pinned ${pinned}`);
     });
 
     await check('an autoplay match plays out as natively (the pinned line)', async () => {
