@@ -67,7 +67,7 @@ if [ "$(echo "$dscs" | wc -l)" -ne ${#sources[@]} ]; then
 fi
 
 # --- cache key --------------------------------------------------------------------------------
-key="$( { echo "$dscs"; sha256sum < "$here/libs.sh"; emcc --version | head -1; } | sha256sum | cut -c1-16)"
+key="$( { echo "$dscs"; sha256sum < "$here/libs.sh"; emcc --version | sed -n 1p; } | sha256sum | cut -c1-16)"
 prefix="$PLINKSTONE_WEB_CACHE/$key"
 if [ -e "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
 
