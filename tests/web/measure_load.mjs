@@ -45,8 +45,11 @@ async function visit(page) {
   cdp.on('Network.loadingFinished', (e) => { bytes.n += e.encodedDataLength; });
   await page.goto(url, { waitUntil: 'commit', timeout: 120_000 });
   const ms = await page.evaluate(firstFrameMs);
+  const marks = await page.evaluate(() => performance.getEntriesByType('mark')
+      .filter((m) => m.name.startsWith('plinkstone-'))
+      .map((m) => `${m.name.slice(11)} ${(m.startTime / 1000).toFixed(2)}`).join(', '));
   await cdp.detach();
-  return { ms, bytes: bytes.n };
+  return { ms, bytes: bytes.n, marks };
 }
 
 const browser = await chromium.launch({
@@ -71,6 +74,7 @@ try {
     again.push(b.ms);
     console.log(`run ${i + 1}: first visit ${(a.ms / 1000).toFixed(2)} s (${(a.bytes / 1e6).toFixed(3)} MB over ` +
                 `the network), return visit ${(b.ms / 1000).toFixed(2)} s (${(b.bytes / 1e6).toFixed(3)} MB)`);
+    console.log(`       first: ${a.marks}; return: ${b.marks}`);
   }
 } finally {
   await browser.close();
