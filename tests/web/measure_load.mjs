@@ -52,15 +52,17 @@ async function visit(page) {
   return { ms, bytes: bytes.n, marks };
 }
 
-const browser = await chromium.launch({
+// A fresh browser each run: nothing of an earlier run can be cached anywhere.
+const launch = () => chromium.launch({
   executablePath: findChromium(), headless: true, chromiumSandbox: !(process.getuid && process.getuid() === 0),
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
 });
 const first = [];
 const again = [];
-try {
-  for (let i = 0; i < runs; ++i) {
+for (let i = 0; i < runs; ++i) {
+  const browser = await launch();
+  try {
     const context = await browser.newContext({
       viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
     });
@@ -69,15 +71,14 @@ try {
     // Let the page finish what it does after its first frame (caching for next time).
     await page.waitForTimeout(3000);
     const b = await visit(page);
-    await context.close();
     first.push(a.ms);
     again.push(b.ms);
     console.log(`run ${i + 1}: first visit ${(a.ms / 1000).toFixed(2)} s (${(a.bytes / 1e6).toFixed(3)} MB over ` +
                 `the network), return visit ${(b.ms / 1000).toFixed(2)} s (${(b.bytes / 1e6).toFixed(3)} MB)`);
-    console.log(`       first: ${a.marks}; return: ${b.marks}`);
+    if (a.marks) console.log(`       first: ${a.marks}; return: ${b.marks}`);
+  } finally {
+    await browser.close();
   }
-} finally {
-  await browser.close();
 }
 const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)] / 1000;
 console.log(`median of ${runs} (CPU ${cpu}x slower, ${kbps} kbit/s, ${latency} ms): first visit ` +
