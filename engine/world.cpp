@@ -7,6 +7,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/physics_components.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -244,6 +245,7 @@ void World::RunFrame(float unscaledDeltaSeconds) {
     if (onRender) onRender();
     ResumeRoutines(true);
     FlushDestroyed();
+    Prefs().FlushIfAsked();
 }
 
 void World::RunFor(float seconds, float frameSeconds) {

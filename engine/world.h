@@ -14,6 +14,7 @@
 //   7. the frame is drawn (the render hook);
 //   8. routines waiting for the end of the drawn frame resume;
 //   9. destroyed objects are removed: from here on references to them read as missing.
+//  10. saves asked for during the frame (PreferenceStore::FlushAtFrameEnd) commit, once.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -53,11 +53,12 @@ void GameManager::AddCoin_OnCollision(AddCoin* sender) {
     RemoveFromCells(sender->gameObject());
     {
         // One commit pays the coin and takes it off the kept board: a turn resumed after a
-        // crash can never pay it again.
+        // crash can never pay it again. It is the frame's end commit, shared by every star
+        // the frame picks up.
         engine::PreferenceStore::Transaction pay(engine::Prefs());
         ForgetKeptCoin(sender->gameObject());
-        Utils::AddCoins(1);
-        pay.Commit();
+        Utils::CollectCoin();
+        pay.CommitAtFrameEnd();
     }
     engine::GameObject& e = GetParticleEffect();
     e.transform().SetPosition(sender->transform().position());

@@ -13,6 +13,9 @@ public:
     static int GetCoins();
     /// Saves the balance plus `add` (negative spends; the balance may go below zero) and flushes.
     static void AddCoins(int add);
+    /// A star picked up during a volley: like AddCoins(1), but the commit waits for the end
+    /// of the frame, so the many stars of one frame cost one commit.
+    static void CollectCoin();
     /// 1 when never saved.
     static int GetBestScore();
     /// Saves and flushes only a new record (score > GetBestScore()); otherwise does nothing.

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include "engine/platform/platform.h"
+#include "engine/prefs/store_file.h"
 #include "services/gpgs_ids.h"
 
 namespace services {
@@ -67,14 +69,31 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS player (id INTEGER PRIMARY KEY CHECK (id = 1), name TEXT NOT NULL,"
-    " created_at TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, unlocked_at TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS scores (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " leaderboard TEXT NOT NULL, score INTEGER NOT NULL, player TEXT NOT NULL,"
-    " achieved_at TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (leaderboard, score DESC, seq);";
+// Kept through the same store layer as the preferences: checked at open, salvaged when damaged.
+const engine::store::Schema& ServicesSchema() {
+    using engine::store::Kind;
+    static const engine::store::Schema schema{
+        "game services",
+        "scores and achievements",
+        {{"player",
+          "CREATE TABLE IF NOT EXISTS player (id INTEGER PRIMARY KEY CHECK (id = 1), name TEXT NOT NULL,"
+          " created_at TEXT NOT NULL)",
+          {{"id", Kind::Int64}, {"name", Kind::Text}, {"created_at", Kind::Text}}},
+         {"achievements",
+          "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, unlocked_at TEXT NOT NULL)",
+          {{"id", Kind::Text}, {"unlocked_at", Kind::Text}}},
+         {"scores",
+          "CREATE TABLE IF NOT EXISTS scores (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+          " leaderboard TEXT NOT NULL, score INTEGER NOT NULL, player TEXT NOT NULL,"
+          " achieved_at TEXT NOT NULL)",
+          {{"seq", Kind::Int64},
+           {"leaderboard", Kind::Text},
+           {"score", Kind::Int64},
+           {"player", Kind::Text},
+           {"achieved_at", Kind::Text}}}},
+        {"CREATE INDEX IF NOT EXISTS scores_by_board ON scores (leaderboard, score DESC, seq)"}};
+    return schema;
+}
 
 }  // namespace
 
@@ -97,6 +116,7 @@ void LocalGameServices::Shutdown() {
     activated_ = false;
     signedIn_ = false;
     signInAttempts_ = 0;
+    writeFailureReported_ = false;
 }
 
 std::string LocalGameServices::Now() const {
@@ -115,22 +135,22 @@ bool LocalGameServices::Open() {
     openTried_ = true;
     const std::string folder = engine::platform::DataFolder();
     // No data folder: this run keeps its scores in memory.
-    const std::string path = folder.empty() ? std::string(":memory:") : folder + kFileName;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        // An unusable file: the services still work for this run, in memory.
-        sqlite3_close(db_);
-        db_ = nullptr;
-        if (sqlite3_open(":memory:", &db_) != SQLITE_OK ||
-            sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            return false;
-        }
+    const engine::store::Opened opened = folder.empty()
+                                             ? engine::store::OpenInMemory(ServicesSchema())
+                                             : engine::store::Open(folder + kFileName, ServicesSchema());
+    db_ = opened.db;
+    return db_ != nullptr;
+}
+
+bool LocalGameServices::Saved(int rc) {
+    const bool ok = rc == SQLITE_DONE;
+    // One line per run of failures: a lost score or unlock is never silent.
+    if (!ok && !writeFailureReported_) {
+        std::fprintf(stderr, "game services: could not save (%s); this change lasts until exit only\n",
+                     sqlite3_errmsg(db_));
     }
-    sqlite3_busy_timeout(db_, 200);
-    return true;
+    writeFailureReported_ = !ok;
+    return ok;
 }
 
 void LocalGameServices::InitializeInstance(const PlayGamesClientConfiguration&) {
@@ -161,7 +181,7 @@ void LocalGameServices::Authenticate(const Callback& done) {
                       "INSERT OR IGNORE INTO player (id, name, created_at) VALUES (1, ?1, ?2)");
         add.Bind(1, playerName_);
         add.Bind(2, Now());
-        add.Step();
+        Saved(add.Step());
     }
     signedIn_ = true;
     if (presenter_ != nullptr) {
@@ -186,7 +206,7 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
     Statement add(db_, "INSERT OR IGNORE INTO achievements (id, unlocked_at) VALUES (?1, ?2)");
     add.Bind(1, achievementId);
     add.Bind(2, Now());
-    const bool ok = add.Step() == SQLITE_DONE;
+    const bool ok = Saved(add.Step());
     if (ok && sqlite3_changes(db_) == 1 && presenter_ != nullptr) {
         presenter_->ShowBanner(std::string("Achievement unlocked: ") + a->name);
     }
@@ -210,7 +230,7 @@ void LocalGameServices::ReportScore(std::int64_t score, const std::string& leade
     add.Bind(2, score);
     add.Bind(3, playerName_);
     add.Bind(4, Now());
-    Tell(done, add.Step() == SQLITE_DONE);
+    Tell(done, Saved(add.Step()));
 }
 
 std::vector<AchievementInfo> LocalGameServices::Achievements() {

@@ -88,6 +88,8 @@ class LocalGameServices {
   private:
     LocalGameServices();
     bool Open();
+    /// A write's result, reported on stderr when it failed.
+    bool Saved(int rc);
     std::string Now() const;
     bool initialized_ = false;
     bool activated_ = false;
@@ -96,6 +98,7 @@ class LocalGameServices {
     std::string playerName_ = "Player";
     sqlite3* db_ = nullptr;
     bool openTried_ = false;
+    bool writeFailureReported_ = false;
     IGameServicesPresenter* presenter_ = nullptr;
 };
 

@@ -9,14 +9,47 @@
 
 namespace engine {
 
+namespace {
+
+const store::Schema& PrefsSchema() {
+    static const store::Schema schema{
+        "prefs",
+        "preferences",
+        {{"prefs",
+          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
+          {{"key", store::Kind::Text}, {"value", store::Kind::Int32}}}},
+        {}};
+    return schema;
+}
+
+}  // namespace
+
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->path_ = path;
-    prefs_file::OpenedFile file = prefs_file::Open(path);
-    for (auto& [key, value] : file.values) store->entries_.emplace(std::move(key), Entry{value, true, false});
+    store::Opened file = store::Open(path, PrefsSchema());
+    if (file.db == nullptr) return store;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(file.db, "SELECT key, value FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(select, 0));
+            store->entries_.emplace(std::string(key ? key : "", size), Entry{sqlite3_column_int(select, 1), true, false});
+        }
+    }
+    sqlite3_finalize(select);
+    if (!file.persistent ||
+        sqlite3_prepare_v2(file.db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &store->upsert_,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(file.db, "DELETE FROM prefs WHERE key = ?1", -1, &store->remove_, nullptr) != SQLITE_OK) {
+        // In memory only (the layer has said why): what was read is all this run has.
+        sqlite3_finalize(store->upsert_);
+        sqlite3_finalize(store->remove_);
+        store->upsert_ = store->remove_ = nullptr;
+        sqlite3_close(file.db);
+        return store;
+    }
     store->db_ = file.db;
-    store->upsert_ = file.upsert;
-    store->remove_ = file.remove;
     return store;
 }
 
@@ -70,16 +103,22 @@ void PreferenceStore::RememberForUndo(std::string_view key) {
 PreferenceStore::Transaction::Transaction(PreferenceStore& store) : store_(store) { ++store_.transactionDepth_; }
 
 PreferenceStore::Transaction::~Transaction() {
-    if (!done_) store_.EndTransaction(false);
+    if (!done_) store_.EndTransaction(false, false);
 }
 
 void PreferenceStore::Transaction::Commit() {
     if (done_) return;
     done_ = true;
-    store_.EndTransaction(true);
+    store_.EndTransaction(true, true);
 }
 
-void PreferenceStore::EndTransaction(bool keep) {
+void PreferenceStore::Transaction::CommitAtFrameEnd() {
+    if (done_) return;
+    done_ = true;
+    store_.EndTransaction(true, false);
+}
+
+void PreferenceStore::EndTransaction(bool keep, bool flushNow) {
     if (!keep) transactionAbandoned_ = true;
     if (--transactionDepth_ > 0) return;
     if (transactionAbandoned_) {
@@ -93,13 +132,16 @@ void PreferenceStore::EndTransaction(bool keep) {
         }
     }
     undo_.clear();
-    const bool flush = !transactionAbandoned_;
+    const bool kept = !transactionAbandoned_;
     transactionAbandoned_ = false;
-    if (flush) Flush();
+    if (kept && flushNow) Flush();
+    if (kept && !flushNow) FlushAtFrameEnd();
 }
 
 void PreferenceStore::Flush() {
-    if (!db_ || transactionDepth_ > 0) return;
+    if (transactionDepth_ > 0) return;
+    flushAsked_ = false;
+    if (!db_) return;
     bool anyDirty = false;
     for (const auto& [key, entry] : entries_) anyDirty = anyDirty || entry.dirty;
     if (!anyDirty) return;

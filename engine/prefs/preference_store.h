@@ -21,10 +21,10 @@ namespace engine {
 
 class PreferenceStore {
 public:
-    /// Opens or creates the store file. A damaged or unreadable file is moved aside
-    /// (renamed with a ".damaged-<unix time>" suffix), the store starts empty and a line on
-    /// stderr says so. A folder that cannot be written: the store keeps values in memory only
-    /// and a line on stderr says so; the game runs on.
+    /// Opens or creates the store file through the store layer (engine/prefs/store_file.h):
+    /// a damaged file is set aside and every value still readable is carried into a fresh
+    /// one; a file or folder that cannot be used now leaves the store in memory only. Each
+    /// case says so in a line on stderr; the game runs on.
     static std::unique_ptr<PreferenceStore> Open(const std::string& path);
     /// Never touches the disk (tests, headless runs without a data folder).
     static std::unique_ptr<PreferenceStore> InMemory();
@@ -44,6 +44,13 @@ public:
     /// (a later Flush retries) and is reported on stderr once, never thrown. Inside an open
     /// Transaction it waits: the transaction's Commit() flushes.
     void Flush();
+    /// Asks for a Flush at the end of the current frame (the world's last step): every star
+    /// a volley picks up in one frame shares one commit, so a frame never waits for more.
+    void FlushAtFrameEnd() { flushAsked_ = true; }
+    /// The world's end of frame: the Flush asked for, if any.
+    void FlushIfAsked() {
+        if (flushAsked_) Flush();
+    }
     /// False when the store lives in memory only (InMemory(), or the file could not be used).
     bool IsPersistent() const { return db_ != nullptr; }
 
@@ -63,6 +70,9 @@ public:
         Transaction& operator=(const Transaction&) = delete;
         /// Keeps the writes and, for the outermost transaction, flushes them in one commit.
         void Commit();
+        /// Keeps the writes for the frame's end commit (FlushAtFrameEnd): still one commit
+        /// with nothing flushed between them, shared with the rest of the frame's writes.
+        void CommitAtFrameEnd();
 
     private:
         PreferenceStore& store_;
@@ -80,7 +90,7 @@ private:
     void ReportFlushFailure(const char* what);
     /// Before a write inside a transaction: remembers what the key held the first time.
     void RememberForUndo(std::string_view key);
-    void EndTransaction(bool keep);
+    void EndTransaction(bool keep, bool flushNow);
     bool WriteDirtyEntries();
 
     // std::less<> lets find() take a string_view without building a std::string.
@@ -90,6 +100,7 @@ private:
     sqlite3_stmt* remove_ = nullptr;
     std::string path_;
     bool flushFailureReported_ = false;
+    bool flushAsked_ = false;
 
     int transactionDepth_ = 0;
     bool transactionAbandoned_ = false;

@@ -2,216 +2,254 @@
 
 #include <sqlite3.h>
 
-#include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <system_error>
+#include <thread>
 
-namespace engine::prefs_file {
+#include "engine/prefs/store_rows.h"
+
+namespace engine::store {
 namespace {
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
-constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)";
-constexpr const char* kRemove = "DELETE FROM prefs WHERE key = ?1";
-
-// Damaged: the file's contents cannot be trusted, so it is moved aside and replaced.
-// Unusable: the file may be fine but we cannot write it (locked, read-only, no folder).
-enum class Verdict { Ok, Damaged, Unusable };
+// Damaged: the file fails its check; it is set aside and salvaged.
+// Busy: the file may be fine but cannot be used now (locked, a failed read, read-only, a
+// journal we cannot open); it is left alone.
+enum class Verdict { Ok, Damaged, Busy };
 
 struct Attempt {
     Verdict verdict = Verdict::Ok;
     std::string reason;
-    OpenedFile file;
+    sqlite3* db = nullptr;  // set when Ok
 };
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+constexpr int kTries = 4;
+constexpr int kBusyTimeoutMs = 250;
 
-    /// SQLITE_ROW, SQLITE_DONE or an error (including a failed prepare).
-    int Step() { return rc_ == SQLITE_OK ? sqlite3_step(stmt_) : rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+Attempt Failed(Verdict verdict, std::string reason) {
+    Attempt a;
+    a.verdict = verdict;
+    a.reason = std::move(reason);
+    return a;
 }
 
 Verdict VerdictFor(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_FORMAT:
-        case SQLITE_IOERR:
-            return Verdict::Damaged;
-        default:
-            return Verdict::Unusable;
-    }
-}
-
-Attempt Failed(Verdict verdict, std::string reason) {
-    Attempt attempt;
-    attempt.verdict = verdict;
-    attempt.reason = std::move(reason);
-    return attempt;
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ? Verdict::Damaged
+                                                                                            : Verdict::Busy;
 }
 
 Attempt FailedSql(sqlite3* db, int rc) { return Failed(VerdictFor(rc), sqlite3_errmsg(db)); }
 
+int Exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+
+std::string Text(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+/// Runs `sql` and hands each row to `row`; returns the final SQLite code.
+template <typename RowFn>
+int EachRow(sqlite3* db, const std::string& sql, RowFn row) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+/// The full check: every page, every index against its table (a quick check skips indexes).
 Attempt CheckIntegrity(sqlite3* db) {
-    Statement check(db, "PRAGMA quick_check");
-    int rc = check.Step();
-    if (rc != SQLITE_ROW) return FailedSql(db, rc);
-    std::string first = ColumnText(check.get(), 0);
+    std::string first;
+    const int rc = EachRow(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) { first = Text(s, 0); });
+    if (rc != SQLITE_DONE) return FailedSql(db, rc);
     if (first != "ok") return Failed(Verdict::Damaged, "integrity check: " + first);
     return {};
 }
 
-/// Fresh (no tables) is fine; otherwise exactly our one table with our two columns.
-Attempt CheckSchema(sqlite3* db, bool& fresh) {
-    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+const char* DeclaredType(Kind kind) { return kind == Kind::Text ? "TEXT" : "INTEGER"; }
+
+/// Tables are ours or absent (created later); each present one has exactly our columns, and
+/// every value is of its column's kind.
+Attempt CheckContents(sqlite3* db, const Schema& schema) {
     std::vector<std::string> names;
-    int rc;
-    while ((rc = tables.Step()) == SQLITE_ROW) names.push_back(ColumnText(tables.get(), 0));
+    int rc = EachRow(db, "SELECT name FROM sqlite_master WHERE type = 'table'",
+                     [&](sqlite3_stmt* s) { names.push_back(Text(s, 0)); });
     if (rc != SQLITE_DONE) return FailedSql(db, rc);
-    fresh = names.empty();
-    if (fresh) return {};
-    if (names.size() != 1 || names[0] != "prefs") return Failed(Verdict::Damaged, "unexpected tables");
+    for (const std::string& name : names) {
+        if (name == "sqlite_sequence" || name.rfind("sqlite_stat", 0) == 0) continue;
+        const Table* table = nullptr;
+        for (const Table& t : schema.tables) table = name == t.name ? &t : table;
+        if (table == nullptr) return Failed(Verdict::Damaged, "unexpected table " + name);
 
-    Statement columns(db, "PRAGMA table_info(prefs)");
-    std::vector<std::pair<std::string, std::string>> found;  // name, declared type
-    while ((rc = columns.Step()) == SQLITE_ROW)
-        found.emplace_back(ColumnText(columns.get(), 1), ColumnText(columns.get(), 2));
-    if (rc != SQLITE_DONE) return FailedSql(db, rc);
-    const std::vector<std::pair<std::string, std::string>> expected = {{"key", "TEXT"}, {"value", "INTEGER"}};
-    if (found != expected) return Failed(Verdict::Damaged, "unexpected columns in table prefs");
+        std::vector<std::pair<std::string, std::string>> found, expected;
+        for (const Column& c : table->columns) expected.emplace_back(c.name, DeclaredType(c.kind));
+        rc = EachRow(db, "PRAGMA table_info(" + name + ")",
+                     [&](sqlite3_stmt* s) { found.emplace_back(Text(s, 1), Text(s, 2)); });
+        if (rc != SQLITE_DONE) return FailedSql(db, rc);
+        if (found != expected) return Failed(Verdict::Damaged, "unexpected columns in table " + name);
+
+        std::string bad;
+        rc = EachRow(db, "SELECT " + ColumnList(*table) + " FROM " + name, [&](sqlite3_stmt* s) {
+            Row row = ReadRow(s, static_cast<int>(table->columns.size()));
+            if (bad.empty() && !RowFits(*table, row)) bad = KeyName(row[0]);
+        });
+        if (rc != SQLITE_DONE) return FailedSql(db, rc);
+        if (!bad.empty()) return Failed(Verdict::Damaged, "the value of " + bad + " in " + name + " is of the wrong kind");
+    }
     return {};
 }
 
-Attempt LoadValues(sqlite3* db, std::vector<std::pair<std::string, int>>& values) {
-    Statement select(db, "SELECT key, value FROM prefs");
-    int rc;
-    while ((rc = select.Step()) == SQLITE_ROW) {
-        sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-        if (sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER ||
-            value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-            return Failed(Verdict::Damaged, "a value is not a 32-bit integer");
-        values.emplace_back(ColumnText(select.get(), 0), static_cast<int>(value));
-    }
-    if (rc != SQLITE_DONE) return FailedSql(db, rc);
-    return {};
-}
-
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-Attempt CheckedOpen(sqlite3* db) {
-    sqlite3_busy_timeout(db, 1000);
-    Attempt attempt = CheckIntegrity(db);
-    if (attempt.verdict != Verdict::Ok) return attempt;
-    bool fresh = false;
-    attempt = CheckSchema(db, fresh);
-    if (attempt.verdict != Verdict::Ok) return attempt;
-    std::vector<std::pair<std::string, int>> values;
-    if (!fresh) {
-        attempt = LoadValues(db, values);
-        if (attempt.verdict != Verdict::Ok) return attempt;
-    }
-
-    // Values already read are worth keeping in memory even if we cannot write from here on.
-    auto unusable = [&](std::string reason) {
-        Attempt failed = Failed(Verdict::Unusable, std::move(reason));
-        failed.file.values = std::move(values);
-        return failed;
-    };
-    if (sqlite3_db_readonly(db, "main") == 1) return unusable("the file is read-only");
-    // A rollback journal with a full sync per commit: a crash leaves the old or the new state.
-    // (WAL needs shared memory the browser build does not have.)
+/// Durable commits. Natively a write-ahead log with a full sync at each commit: one sync per
+/// commit (a rollback journal needs four, and a sync of the folder besides), and a commit is
+/// kept through a power cut. The browser's files live in memory and reach IndexedDB as a whole
+/// after each flush, so a plain journal is all it needs there.
+int MakeDurable(sqlite3* db) {
+#ifdef __EMSCRIPTEN__
     int rc = Exec(db, "PRAGMA journal_mode = DELETE");
-    if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous = FULL");
-    if (rc == SQLITE_OK && fresh) rc = Exec(db, kCreateTable);
-    if (rc != SQLITE_OK) return unusable(sqlite3_errmsg(db));
-
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* remove = nullptr;
-    if (sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, kRemove, -1, &remove, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(upsert);
-        return unusable(sqlite3_errmsg(db));
-    }
-    attempt.file.db = db;
-    attempt.file.upsert = upsert;
-    attempt.file.remove = remove;
-    attempt.file.values = std::move(values);
-    return attempt;
+#else
+    int rc = Exec(db, "PRAGMA journal_mode = WAL");
+#endif
+    return rc == SQLITE_OK ? Exec(db, "PRAGMA synchronous = FULL") : rc;
 }
 
-Attempt TryOpen(const std::string& path) {
+/// Tables and indexes that are missing (a new file, or one from before the spare copies).
+int CreateMissing(sqlite3* db, const Schema& schema) {
+    std::string sql = "BEGIN IMMEDIATE;";
+    for (const Table& t : schema.tables) {
+        sql += std::string(t.create) + ';';
+        sql += CreateCopyIndexSql(t, 0) + ';' + CreateCopyIndexSql(t, 1) + ';';
+    }
+    for (const char* index : schema.indexes) sql += std::string(index) + ';';
+    sql += "COMMIT";
+    const int rc = Exec(db, sql);
+    if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
+    return rc;
+}
+
+Attempt TryOpen(const std::string& path, const Schema& schema) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Attempt a;
     if (rc != SQLITE_OK) {
-        std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
-        std::error_code ec;
-        // A file we cannot even open is as good as damaged; a missing folder is not our file's fault.
-        bool fileExists = std::filesystem::is_regular_file(path, ec);
-        return Failed(fileExists ? Verdict::Damaged : Verdict::Unusable, std::move(reason));
+        a = Failed(Verdict::Busy, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    } else {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        a = CheckIntegrity(db);
+        if (a.verdict == Verdict::Ok) a = CheckContents(db, schema);
+        if (a.verdict == Verdict::Ok && sqlite3_db_readonly(db, "main") == 1) a = Failed(Verdict::Busy, "the file is read-only");
+        if (a.verdict == Verdict::Ok && ((rc = MakeDurable(db)) != SQLITE_OK || (rc = CreateMissing(db, schema)) != SQLITE_OK))
+            a = FailedSql(db, rc);
     }
-    Attempt attempt = CheckedOpen(db);
-    if (!attempt.file.db) sqlite3_close(db);
-    return attempt;
+    if (a.verdict == Verdict::Ok) {
+        a.db = db;
+    } else {
+        sqlite3_close(db);
+    }
+    return a;
 }
 
-/// Renames the file (and any journal next to it) out of the way. Returns the new name, or
-/// an empty string with `error` set.
+/// A name next to `path` that no earlier set-aside file has: "<path>.damaged-<unix time>",
+/// then "-2", "-3", ... within the same second.
+std::string FreeAsideName(const std::string& path) {
+    const std::string stem = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::error_code ec;
+    std::string name = stem;
+    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec); ++n)
+        name = stem + '-' + std::to_string(n);
+    return name;
+}
+
+/// Renames the file and its companions out of the way. Returns the new name, or "" with `error` set.
 std::string MoveAside(const std::string& path, std::error_code& error) {
-    const std::string aside = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string aside = FreeAsideName(path);
     std::filesystem::rename(path, aside, error);
     if (error) return {};
     // A leftover journal belongs to the damaged file; replaying it into a new one would be wrong.
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         std::error_code ignored;
-        if (std::filesystem::exists(path + companion, ignored))
-            std::filesystem::rename(path + companion, aside + companion, ignored);
+        if (std::filesystem::exists(path + companion, ignored)) std::filesystem::rename(path + companion, aside + companion, ignored);
     }
     return aside;
 }
 
-void ReportUnusable(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "prefs: cannot use \"%s\" (%s); keeping preferences in memory only\n", path.c_str(),
-                 reason.c_str());
+std::size_t RowCount(const std::vector<SalvagedTable>& tables) {
+    std::size_t n = 0;
+    for (const SalvagedTable& t : tables) n += t.rows.size();
+    return n;
+}
+
+void ReportBadKeys(const Schema& schema, const std::vector<SalvagedTable>& tables) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        for (const std::string& key : tables[i].badKeys)
+            std::fprintf(stderr, "%s: %s in %s could not be read back; it starts from its default\n", schema.label,
+                         key.c_str(), schema.tables[i].name);
+    }
+}
+
+Opened InMemoryWith(const Schema& schema, const std::vector<SalvagedTable>& rows) {
+    Opened opened = OpenInMemory(schema);
+    if (opened.db != nullptr) InsertRows(opened.db, schema, rows);
+    return opened;
 }
 
 }  // namespace
 
-OpenedFile Open(const std::string& path) {
-    Attempt attempt = TryOpen(path);
-    if (attempt.verdict == Verdict::Damaged) {
-        std::error_code error;
-        std::string aside = MoveAside(path, error);
-        if (aside.empty()) {
-            std::fprintf(stderr,
-                         "prefs: \"%s\" is damaged (%s) and could not be moved aside (%s); "
-                         "keeping preferences in memory only\n",
-                         path.c_str(), attempt.reason.c_str(), error.message().c_str());
-            return {};
-        }
-        std::fprintf(stderr, "prefs: \"%s\" is damaged (%s); moved it to \"%s\", starting empty\n", path.c_str(),
-                     attempt.reason.c_str(), aside.c_str());
-        attempt = TryOpen(path);
+Opened OpenInMemory(const Schema& schema) {
+    Opened opened;
+    if (sqlite3_open(":memory:", &opened.db) != SQLITE_OK || CreateMissing(opened.db, schema) != SQLITE_OK) {
+        sqlite3_close(opened.db);
+        opened.db = nullptr;
     }
-    if (attempt.verdict != Verdict::Ok) ReportUnusable(path, attempt.reason);
-    return std::move(attempt.file);
+    return opened;
 }
 
-}  // namespace engine::prefs_file
+Opened Open(const std::string& path, const Schema& schema) {
+    Attempt a;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (attempt > 0) {
+#ifndef __EMSCRIPTEN__
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+#endif
+        }
+        a = TryOpen(path, schema);
+        if (a.verdict != Verdict::Busy) break;
+    }
+    if (a.verdict == Verdict::Ok) return Opened{a.db, true};
+
+    // Whatever can be read still serves this run, healthy file or damaged.
+    const std::vector<SalvagedTable> rows = Salvage(path, schema, a.verdict == Verdict::Busy);
+    if (a.verdict == Verdict::Busy) {
+        std::fprintf(stderr, "%s: cannot use \"%s\" now (%s); keeping %s in memory only until the next start, the file is left as it is\n",
+                     schema.label, path.c_str(), a.reason.c_str(), schema.what);
+        return InMemoryWith(schema, rows);
+    }
+
+    std::error_code error;
+    const std::string aside = MoveAside(path, error);
+    if (aside.empty()) {
+        std::fprintf(stderr, "%s: \"%s\" is damaged (%s) and could not be moved aside (%s); keeping %s in memory only\n",
+                     schema.label, path.c_str(), a.reason.c_str(), error.message().c_str(), schema.what);
+        ReportBadKeys(schema, rows);
+        return InMemoryWith(schema, rows);
+    }
+    Attempt fresh = TryOpen(path, schema);
+    if (fresh.verdict != Verdict::Ok || !InsertRows(fresh.db, schema, rows)) {
+        std::fprintf(stderr, "%s: \"%s\" is damaged (%s); kept it as \"%s\", but cannot start a fresh file (%s); keeping %s in memory only\n",
+                     schema.label, path.c_str(), a.reason.c_str(), aside.c_str(),
+                     fresh.db ? sqlite3_errmsg(fresh.db) : fresh.reason.c_str(), schema.what);
+        sqlite3_close(fresh.db);
+        ReportBadKeys(schema, rows);
+        return InMemoryWith(schema, rows);
+    }
+    std::fprintf(stderr, "%s: \"%s\" is damaged (%s); kept it as \"%s\" and carried its %zu readable rows into a fresh file\n",
+                 schema.label, path.c_str(), a.reason.c_str(), aside.c_str(), RowCount(rows));
+    ReportBadKeys(schema, rows);
+    return Opened{fresh.db, true};
+}
+
+}  // namespace engine::store

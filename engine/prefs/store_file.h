@@ -1,23 +1,51 @@
 #pragma once
-// Opening, checking and (when damaged) setting aside the SQLite file behind PreferenceStore.
+// The one way the game keeps a file (the preferences, the game services' scores and
+// achievements): an SQLite file checked in full when it opens. A file that fails the check
+// is set aside under a name that never replaces an earlier one, and every row that can still
+// be read is carried into a fresh file; a row that cannot be trusted is left out and named.
+// A file that cannot be used right now (locked, unreadable, read-only) is retried, then left
+// as it is while the run keeps its rows in memory, saying so. Problems are reported on
+// stderr here, in one line each, so callers only look at what comes back.
+//
+// Every table also keeps two spare copies of each row as covering indexes: a full check then
+// sees any damaged byte of a row, and salvage outvotes the one damaged copy.
 #include <string>
-#include <utility>
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
-namespace engine::prefs_file {
+namespace engine::store {
 
-struct OpenedFile {
-    sqlite3* db = nullptr;            // null: the file cannot be used, keep values in memory
-    sqlite3_stmt* upsert = nullptr;   // ?1 = key, ?2 = value; set whenever db is
-    sqlite3_stmt* remove = nullptr;   // ?1 = key; set whenever db is
-    std::vector<std::pair<std::string, int>> values;  // what the file held (may be set when db is null)
+enum class Kind { Int32, Int64, Text };
+
+struct Column {
+    const char* name;
+    Kind kind;
 };
 
-/// Opens or creates the store at `path`. Problems are reported on stderr here, so the
-/// caller only has to look at whether a database came back.
-OpenedFile Open(const std::string& path);
+/// A table whose first column is each row's key. Every value must be of its column's kind.
+struct Table {
+    const char* name;
+    const char* create;  // CREATE TABLE IF NOT EXISTS ..., declaring the columns below in order
+    std::vector<Column> columns;
+};
 
-}  // namespace engine::prefs_file
+struct Schema {
+    const char* label;  // starts every message: "prefs"
+    const char* what;   // what the rows are, for messages: "preferences"
+    std::vector<Table> tables;
+    std::vector<const char*> indexes;  // the owner's own CREATE INDEX IF NOT EXISTS statements
+};
+
+struct Opened {
+    sqlite3* db = nullptr;    // the file, or an in-memory database with what could be read; caller closes
+    bool persistent = false;  // false: changes last until the process ends
+};
+
+/// Opens or creates the store at `path` (see above). db is null only if not even an
+/// in-memory database could be made.
+Opened Open(const std::string& path, const Schema& schema);
+/// An in-memory store with the schema (a run without a data folder).
+Opened OpenInMemory(const Schema& schema);
+
+}  // namespace engine::store

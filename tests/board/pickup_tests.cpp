@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "match/utils.h"
 #include "screens/ui_manager.h"
 #include "tests/board/board_fixture.h"
+#include "tests/support/faulty_vfs.h"
+#include "tests/support/services_scene_fixture.h"
 
 namespace boardtest {
 namespace {
@@ -155,6 +160,41 @@ TEST_F(PickupTest, ThreeBallPickupsInOneVolleyGiveThreeBalls) {
     ShootBall({WorldCell(0, -4).x, y}, {15.0f, 0.0f});
     ASSERT_TRUE(RunUntil([&] { return gm().ballToAddCount == 3; }, 1.0f));
     EXPECT_TRUE(gm().cells.empty());
+}
+
+// Stars picked up in the same frame are saved together: the frame pays for one commit, not
+// one per star, and every star is on the disk once the frame is over.
+TEST_F(PickupTest, StarsOfOneFrameShareOneCommit) {
+    scenetest::TempFolder folder;
+    const std::string path = folder.path + "prefs.db";
+    faultvfs::Install();
+    auto file = engine::PreferenceStore::Open(path);
+    engine::SetPrefs(file.get());
+    std::vector<GameObject*> coins;
+    for (int column = 0; column < 6; ++column) {
+        coins.push_back(&PlacePiece(gm().addCoinTemplate, column, -3));
+        const Vec2 c = WorldCell(column, -3);
+        ShootBall({c.x, c.y - 0.6f}, {0.0f, 15.0f});
+    }
+    const auto allTaken = [&] {
+        for (GameObject* coin : coins)
+            if (InCells(*coin)) return false;
+        return true;
+    };
+    int frames = 0;
+    while (!allTaken() && frames < 60) {
+        faultvfs::plan().syncs = 0;
+        world.RunFrame(scenetest::kFrame);
+        ++frames;
+    }
+    const int lastFrameSyncs = faultvfs::plan().syncs;
+    faultvfs::Uninstall();
+    ASSERT_TRUE(allTaken());
+    EXPECT_EQ(Utils::GetCoins(), 6);
+    EXPECT_GE(lastFrameSyncs, 1) << "the stars reach the disk at the end of their frame";
+    EXPECT_LE(lastFrameSyncs, 2) << "six commits would sync at least six times";
+    EXPECT_EQ(engine::PreferenceStore::Open(path)->GetInt(Utils::PLAYER_PREFS_COIN, 0), 6);
+    engine::SetPrefs(prefs.get());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A file layer for SQLite that forwards to the system's and can misbehave on cue: end the
 // process just before its Nth change to a file (a kill at that moment), or fail chosen read,
-// lock and open calls (a transient fault). Install() makes it the default, so code under
+// lock, open and write calls (a transient fault, a full disk). Install() makes it the default, so code under
 // test opens its files through it without knowing.
 #include <sqlite3.h>
 #include <unistd.h>
@@ -16,7 +16,9 @@ struct Plan {
     int failReads = 0;         // the next this many xRead calls fail with an I/O error
     int failLocks = 0;         // the next this many xLock calls report the file busy
     int failOpens = 0;         // the next this many opens of a main database fail
+    int failWrites = 0;        // the next this many xWrite calls find the disk full
     int changes = 0;           // file changes so far
+    int syncs = 0;             // syncs so far (a commit's cost)
 };
 
 inline Plan& plan() {
@@ -54,6 +56,10 @@ inline int Read(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
 }
 inline int Write(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
     BeforeChange();
+    if (plan().failWrites > 0) {
+        --plan().failWrites;
+        return SQLITE_FULL;
+    }
     return Real(f)->pMethods->xWrite(Real(f), buf, amount, offset);
 }
 inline int Truncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -62,6 +68,7 @@ inline int Truncate(sqlite3_file* f, sqlite3_int64 size) {
 }
 inline int Sync(sqlite3_file* f, int flags) {
     BeforeChange();
+    ++plan().syncs;
     return Real(f)->pMethods->xSync(Real(f), flags);
 }
 inline int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }

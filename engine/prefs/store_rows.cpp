@@ -1,0 +1,242 @@
+#include "engine/prefs/store_rows.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <map>
+#include <utility>
+
+namespace engine::store {
+namespace {
+
+/// One prepared statement, finalised on every path.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) { ok_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) == SQLITE_OK; }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    int Step() { return ok_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool ok_ = false;
+};
+
+/// Rows one copy of a table holds, by key; complete when it was read to its end.
+struct Copy {
+    std::map<std::string, std::vector<Row>> byKey;
+    bool complete = false;
+};
+
+std::string KeyId(const Value& key) { return std::to_string(key.type) + ':' + std::to_string(key.integer) + ':' + key.bytes; }
+
+/// Reads rows until the first error; a damaged page stops a scan, so each copy is read from
+/// both ends.
+bool Scan(sqlite3* db, const std::string& sql, int columns, Copy& copy) {
+    Statement select(db, sql);
+    int rc;
+    while ((rc = select.Step()) == SQLITE_ROW) {
+        Row row = ReadRow(select.get(), columns);
+        std::vector<Row>& seen = copy.byKey[KeyId(row[0])];
+        bool known = false;
+        for (const Row& r : seen) known = known || r == row;
+        if (!known) seen.push_back(std::move(row));
+    }
+    return rc == SQLITE_DONE;
+}
+
+std::string OrderBy(const Table& table, bool descending) {
+    std::string order;
+    for (const Column& c : table.columns) {
+        if (!order.empty()) order += ", ";
+        order += c.name;
+        if (descending) order += " DESC";
+    }
+    return order;
+}
+
+std::vector<Copy> ReadCopies(sqlite3* db, const Table& table) {
+    const std::string select = "SELECT " + ColumnList(table) + " FROM " + table.name;
+    const int n = static_cast<int>(table.columns.size());
+    std::vector<Copy> copies(3);
+    copies[0].complete = Scan(db, select + " NOT INDEXED ORDER BY rowid", n, copies[0]);
+    Scan(db, select + " NOT INDEXED ORDER BY rowid DESC", n, copies[0]);
+    for (int i = 0; i < 2; ++i) {
+        const std::string from = select + " INDEXED BY " + CopyIndexName(table, i) + " ORDER BY ";
+        Copy& copy = copies[static_cast<std::size_t>(i) + 1];
+        copy.complete = Scan(db, from + OrderBy(table, false), n, copy);
+        Scan(db, from + OrderBy(table, true), n, copy);
+    }
+    return copies;
+}
+
+/// The row most copies agree on. A key that most complete copies lack was made by the
+/// damage (a flipped byte in a key) and is dropped silently.
+void Vote(const Table& table, const std::vector<Copy>& copies, SalvagedTable& out) {
+    std::map<std::string, const Value*> keys;
+    for (const Copy& copy : copies)
+        for (const auto& [id, rows] : copy.byKey) keys.emplace(id, &rows.front()[0]);
+    for (const auto& [id, key] : keys) {
+        std::vector<std::pair<const Row*, int>> tally;
+        int lacking = 0;
+        for (const Copy& copy : copies) {
+            auto it = copy.byKey.find(id);
+            if (it == copy.byKey.end()) {
+                lacking += copy.complete ? 1 : 0;
+                continue;
+            }
+            for (const Row& row : it->second) {
+                bool counted = false;
+                for (auto& [candidate, votes] : tally) {
+                    if (*candidate == row) {
+                        ++votes;
+                        counted = true;
+                    }
+                }
+                if (!counted) tally.emplace_back(&row, 1);
+            }
+        }
+        int best = 0, bestCount = 0;
+        const Row* winner = nullptr;
+        for (const auto& [row, votes] : tally) {
+            if (votes > best) {
+                best = votes;
+                bestCount = 1;
+                winner = row;
+            } else if (votes == best) {
+                ++bestCount;
+            }
+        }
+        if (tally.size() == 1 && lacking > best) continue;
+        if (bestCount != 1 || (tally.size() > 1 && best < 2) || !RowFits(table, *winner)) {
+            out.badKeys.push_back(KeyName(*key));
+            continue;
+        }
+        out.rows.push_back(*winner);
+    }
+}
+
+/// The path as the path part of a file: URI.
+std::string UriPath(const std::string& path) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '?' || c == '#' || c == '%' || c < 0x20 || c >= 0x7f) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ColumnList(const Table& table) {
+    std::string list;
+    for (const Column& c : table.columns) {
+        if (!list.empty()) list += ", ";
+        list += c.name;
+    }
+    return list;
+}
+
+std::string CopyIndexName(const Table& table, int copy) { return std::string(table.name) + (copy == 0 ? "_copy_a" : "_copy_b"); }
+
+std::string CreateCopyIndexSql(const Table& table, int copy) {
+    return "CREATE INDEX IF NOT EXISTS " + CopyIndexName(table, copy) + " ON " + table.name + " (" + ColumnList(table) + ")";
+}
+
+Row ReadRow(sqlite3_stmt* stmt, int n) {
+    Row row(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Value& v = row[static_cast<std::size_t>(i)];
+        v.type = sqlite3_column_type(stmt, i);
+        if (v.type == SQLITE_INTEGER) {
+            v.integer = sqlite3_column_int64(stmt, i);
+        } else if (v.type == SQLITE_FLOAT) {
+            v.bytes = std::to_string(sqlite3_column_double(stmt, i));
+        } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+            const void* data = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, i)) : sqlite3_column_blob(stmt, i);
+            const int size = sqlite3_column_bytes(stmt, i);
+            if (data != nullptr) v.bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        }
+    }
+    return row;
+}
+
+bool RowFits(const Table& table, const Row& row) {
+    if (row.size() != table.columns.size()) return false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const Value& v = row[i];
+        switch (table.columns[i].kind) {
+            case Kind::Int32:
+                if (v.type != SQLITE_INTEGER || v.integer < INT_MIN || v.integer > INT_MAX) return false;
+                break;
+            case Kind::Int64:
+                if (v.type != SQLITE_INTEGER) return false;
+                break;
+            case Kind::Text:
+                if (v.type != SQLITE_TEXT) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+std::string KeyName(const Value& key) {
+    if (key.type == SQLITE_INTEGER) return std::to_string(key.integer);
+    return '"' + key.bytes + '"';
+}
+
+void BindRow(sqlite3_stmt* stmt, const Row& row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int slot = static_cast<int>(i) + 1;
+        const Value& v = row[i];
+        if (v.type == SQLITE_INTEGER) {
+            sqlite3_bind_int64(stmt, slot, v.integer);
+        } else {
+            sqlite3_bind_text(stmt, slot, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+std::vector<SalvagedTable> Salvage(const std::string& path, const Schema& schema, bool ignoreLocks) {
+    std::vector<SalvagedTable> out(schema.tables.size());
+    sqlite3* db = nullptr;
+    // Immutable: read the bytes as they are, past another process's lock (what it last committed).
+    const std::string name = ignoreLocks ? "file:" + UriPath(path) + "?immutable=1" : path;
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        for (std::size_t i = 0; i < schema.tables.size(); ++i) Vote(schema.tables[i], ReadCopies(db, schema.tables[i]), out[i]);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+bool InsertRows(sqlite3* db, const Schema& schema, const std::vector<SalvagedTable>& tables) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    bool ok = true;
+    for (std::size_t t = 0; t < tables.size() && ok; ++t) {
+        const Table& table = schema.tables[t];
+        std::string slots;
+        for (std::size_t i = 1; i <= table.columns.size(); ++i) slots += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        Statement insert(db, std::string("INSERT OR REPLACE INTO ") + table.name + " (" + ColumnList(table) + ") VALUES (" + slots + ")");
+        for (const Row& row : tables[t].rows) {
+            sqlite3_reset(insert.get());
+            BindRow(insert.get(), row);
+            if (insert.Step() != SQLITE_DONE) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+}  // namespace engine::store

@@ -1,0 +1,206 @@
+// The game services' file under damage and faults: checked, set aside and salvaged like the
+// preferences, left alone while another process holds it, and never silent about a lost save.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "services/gpgs_ids.h"
+#include "services/local_game_services.h"
+#include "tests/services/scene_fixture.h"
+#include "tests/support/faulty_vfs.h"
+
+namespace {
+
+using services::LocalGameServices;
+namespace fs = std::filesystem;
+
+LocalGameServices& Gs() {
+    return LocalGameServices::Instance();
+}
+
+class DamagedServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        atest::FreshProcess(folder.path);
+        Gs().clock = [] { return std::string("2026-05-01 09:30"); };
+    }
+    void TearDown() override {
+        faultvfs::Uninstall();
+        Gs().Shutdown();
+        Gs().clock = nullptr;
+        engine::platform::Reset();
+    }
+    std::string path() const { return folder.path + LocalGameServices::kFileName; }
+
+    /// A player's file: signed in, two achievements, three scores.
+    void WriteServicesFile() {
+        Gs().Authenticate(nullptr);
+        Gs().ReportProgress(GPGSIds::achievement_amazing_player, 100.0, nullptr);
+        Gs().ReportProgress(GPGSIds::achievement_fantastic_player, 100.0, nullptr);
+        for (std::int64_t score : {31, 57, 44}) Gs().ReportScore(score, GPGSIds::leaderboard_best_score, nullptr);
+        Gs().Shutdown();
+    }
+    std::string Bytes() const {
+        std::ifstream in(path(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void SetBytes(const std::string& bytes) const { std::ofstream(path(), std::ios::binary) << bytes; }
+    int RootPage(const std::string& name) const {
+        sqlite3* db = nullptr;
+        sqlite3_open(path().c_str(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        const int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return page;
+    }
+    int SetAside() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(folder.path)) {
+            const std::string name = e.path().filename().string();
+            n += name.find(".damaged-") != std::string::npos && name.find("-wal") == std::string::npos &&
+                 name.find("-shm") == std::string::npos;
+        }
+        return n;
+    }
+    int UnlockedCount() {
+        int n = 0;
+        for (const auto& a : Gs().Achievements()) n += a.unlocked ? 1 : 0;
+        return n;
+    }
+    std::vector<std::int64_t> Scores() {
+        std::vector<std::int64_t> out;
+        for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score)) out.push_back(e.score);
+        return out;
+    }
+
+    atest::TempFolder folder;
+};
+
+TEST_F(DamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
+    struct Case {
+        std::string name;
+        std::function<void()> damage;
+    };
+    std::vector<Case> cases = {
+        {"last byte cut", [this] { fs::resize_file(path(), fs::file_size(path()) - 1); }},
+        {"last 8 bytes cut", [this] { fs::resize_file(path(), fs::file_size(path()) - 8); }},
+    };
+    for (const char* tree : {"scores", "scores_by_board", "scores_copy_a", "achievements", "achievements_copy_b",
+                             "sqlite_autoindex_achievements_1", "player", "player_copy_a"}) {
+        cases.push_back({std::string("a byte flipped in ") + tree, [this, tree] {
+                             std::string bytes = Bytes();
+                             const std::size_t at = static_cast<std::size_t>(RootPage(tree)) * 4096 - 3;
+                             bytes[at] = static_cast<char>(bytes[at] ^ 0x21);
+                             SetBytes(bytes);
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.path);
+        fs::create_directories(folder.path);
+        WriteServicesFile();
+        c.damage();
+
+        testing::internal::CaptureStderr();
+        const int unlocked = UnlockedCount();
+        const auto scores = Scores();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("game services: \"" + path() + "\" is damaged"), std::string::npos) << err;
+        EXPECT_EQ(SetAside(), 1);
+        EXPECT_EQ(unlocked, 2);
+        EXPECT_EQ(scores, (std::vector<std::int64_t>{57, 44, 31}));
+
+        // The fresh file is healthy and keeps what is added to it.
+        Gs().ReportScore(99, GPGSIds::leaderboard_best_score, nullptr);
+        Gs().Shutdown();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Scores(), (std::vector<std::int64_t>{99, 57, 44, 31}));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        Gs().Shutdown();
+    }
+}
+
+TEST_F(DamagedServicesTest, ARowOfTheWrongKindIsLeftOutAndNamed) {
+    WriteServicesFile();
+    sqlite3* db = nullptr;
+    sqlite3_open(path().c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE scores SET score = 'lots' WHERE score = 44", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    testing::internal::CaptureStderr();
+    const auto scores = Scores();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scores, (std::vector<std::int64_t>{57, 31}));
+    EXPECT_EQ(UnlockedCount(), 2);
+    EXPECT_NE(err.find("3 in scores could not be read back"), std::string::npos) << err;
+    EXPECT_EQ(SetAside(), 1);
+}
+
+// While another process holds the file, the run reads what it last committed and keeps its
+// own changes in memory, saying so; the file is not moved or changed.
+TEST_F(DamagedServicesTest, AFileHeldByAnotherProcessIsLeftAlone) {
+    WriteServicesFile();
+    const std::string before = Bytes();
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path().c_str(), &db);
+        const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM scores",
+                                    nullptr, nullptr, nullptr);
+        char c = rc == SQLITE_OK ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    testing::internal::CaptureStderr();
+    const auto scores = Scores();
+    Gs().ReportScore(70, GPGSIds::leaderboard_best_score, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scores, (std::vector<std::int64_t>{57, 44, 31}));
+    EXPECT_NE(err.find("memory only"), std::string::npos) << err;
+    EXPECT_EQ(Scores().front(), 70);
+    (void)!write(release[1], &c, 1);
+    waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+    Gs().Shutdown();
+    EXPECT_EQ(SetAside(), 0);
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(DamagedServicesTest, ASaveThatFailsSaysSoOnce) {
+    WriteServicesFile();
+    faultvfs::Install();
+    EXPECT_EQ(Scores().size(), 3u);  // opened through the faulty layer
+    faultvfs::plan().failWrites = 1000000;  // the disk is full from here on
+    testing::internal::CaptureStderr();
+    bool first = true, second = true;
+    Gs().ReportScore(80, GPGSIds::leaderboard_best_score, [&](bool ok) { first = ok; });
+    Gs().ReportScore(81, GPGSIds::leaderboard_best_score, [&](bool ok) { second = ok; });
+    const std::string err = testing::internal::GetCapturedStderr();
+    faultvfs::Uninstall();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_NE(err.find("game services: could not save"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace
