@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/platform/web_persist.h"
+#include "engine/prefs/folder_lock.h"
 
 namespace plinkstone {
 namespace {
@@ -39,32 +40,59 @@ std::string PlatformDataFolder() {
 #endif
 }
 
-std::string PrepareDataFolder(const std::string& dir) {
+std::string PrepareDataFolder(const std::string& dir, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec && !std::filesystem::is_directory(dir)) {
-        std::fprintf(
-            stderr,
-            "plinkstone: cannot create the data folder %s (%s); progress is kept until exit only\n",
-            dir.c_str(), ec.message().c_str());
+    // A name too long or a folder we may not enter: its status cannot even be read.
+    const bool isFolder = std::filesystem::is_directory(dir, ec);
+    if (!isFolder) {
+        error = ec ? ec.message() : "it is not a folder";
         return std::string();
     }
     return WithSlash(dir);
 }
 
-std::string MakeScratchFolder() {
+namespace {
+constexpr const char* kScratchPrefix = "plinkstone-";
+constexpr std::size_t kScratchNameSize = 17;  // the prefix and mkdtemp's six letters
+}  // namespace
+
+std::string MakeScratchFolder(std::unique_ptr<engine::store::FolderLock>& lock) {
     std::error_code ec;
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
     if (ec) return std::string();
-    std::string pattern = (tmp / "plinkstone-XXXXXX").string();
+    std::string pattern = (tmp / (std::string(kScratchPrefix) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) return std::string();
-    return WithSlash(pattern);
+    const std::string folder = WithSlash(pattern);
+    if (engine::store::FolderLock::Take(folder, lock) != engine::store::FolderLock::Result::Taken) {
+        RemoveScratchFolder(folder);
+        return std::string();
+    }
+    return folder;
 }
 
 void RemoveScratchFolder(const std::string& dir) {
     if (dir.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+void RemoveStaleScratchFolders() {
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    std::filesystem::directory_iterator it(tmp, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != kScratchNameSize || !StartsWith(name, kScratchPrefix)) continue;
+        const std::string folder = WithSlash(it->path().string());
+        std::error_code ignored;
+        // Only our own runs leave the lock file; anything else of that name is not ours.
+        if (!std::filesystem::is_regular_file(folder + engine::store::FolderLock::kFileName, ignored)) continue;
+        std::unique_ptr<engine::store::FolderLock> lock;
+        if (engine::store::FolderLock::Take(folder, lock) == engine::store::FolderLock::Result::Taken)
+            RemoveScratchFolder(folder);
+    }
 }
 
 bool OpenLink(const std::string& url) {

@@ -12,6 +12,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/web_page.h"
 #include "engine/platform/web_persist.h"
+#include "engine/prefs/folder_lock.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_renderer.h"
@@ -52,6 +53,11 @@ int Shell::Init(const Options& options) {
     exitStatus_ = 0;
     seed_ = options.seedGiven ? options.seed : FreshSeed();
 
+    // Before the window: a second copy on the same folder leaves without showing one.
+    if (int rc = OpenStores(); rc != 0) {
+        Release();
+        return rc;
+    }
     if (options_.offscreen()) {
         g_stopSignal = 0;
         std::signal(SIGINT, OnStopSignal);
@@ -70,7 +76,6 @@ int Shell::Init(const Options& options) {
     }
     if (renderer_) sceneRenderer_ = std::make_unique<engine::SceneRenderer>(*renderer_);
 
-    OpenPrefs();
     InstallHooks();
     BuildScene(seed_);
     running_ = true;
@@ -137,11 +142,17 @@ int Shell::InitWindow() {
     return 0;
 }
 
-void Shell::OpenPrefs() {
+int Shell::OpenStores() {
     engine::platform::WebPersistInit();
     std::string folder;
     if (!options_.dataDir.empty()) {
-        folder = PrepareDataFolder(options_.dataDir);
+        std::string error;
+        folder = PrepareDataFolder(options_.dataDir, error);
+        if (folder.empty()) {
+            std::fprintf(stderr, "plinkstone: --data-dir: cannot use \"%s\" as the data folder (%s)\n",
+                         options_.dataDir.c_str(), error.c_str());
+            return 2;
+        }
     } else if (!options_.offscreen()) {
         folder = PlatformDataFolder();
         if (folder.empty()) {
@@ -152,15 +163,27 @@ void Shell::OpenPrefs() {
         }
     }
     if (folder.empty()) {
-        // Headless runs without --data-dir never touch the player's real progress.
+        // Headless runs without --data-dir never touch the player's real progress, and write
+        // nothing outside their own scratch folder (none at all if it cannot be made).
         prefs_ = engine::PreferenceStore::InMemory();
-        scratchFolder_ = MakeScratchFolder();
-        dataFolder_ = scratchFolder_.empty() ? std::string("./") : scratchFolder_;
+        RemoveStaleScratchFolders();
+        scratchFolder_ = MakeScratchFolder(folderLock_);
+        dataFolder_ = scratchFolder_;
     } else {
+        if (engine::store::FolderLock::Take(folder, folderLock_) ==
+            engine::store::FolderLock::Result::HeldElsewhere) {
+            std::fprintf(stderr,
+                         "plinkstone: another copy of the game is running on the data folder "
+                         "\"%s\"; close it first (or give this one another --data-dir)\n",
+                         folder.c_str());
+            return 1;
+        }
+        // A folder that takes no lock file takes no store either: the stores say so.
         prefs_ = engine::PreferenceStore::Open(folder + "prefs.sqlite");
         dataFolder_ = folder;
     }
     engine::SetPrefs(prefs_.get());
+    return 0;
 }
 
 void Shell::InstallHooks() {
@@ -344,6 +367,8 @@ void Shell::Release() {
     prefs_.reset();
     RemoveScratchFolder(scratchFolder_);
     scratchFolder_.clear();
+    dataFolder_.clear();
+    folderLock_.reset();  // after every file in the folder is closed
     sceneRenderer_.reset();
     renderer_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);

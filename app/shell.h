@@ -22,6 +22,9 @@ namespace engine {
 class World;
 class SceneRenderer;
 class PreferenceStore;
+namespace store {
+class FolderLock;
+}
 namespace render {
 class Renderer;
 }
@@ -66,7 +69,7 @@ class Shell {
 
   private:
     int InitWindow();
-    void OpenPrefs();
+    int OpenStores();
     void BuildScene(std::uint64_t seed);
     void TearDownScene();
     void InstallHooks();
@@ -90,6 +93,7 @@ class Shell {
     std::unique_ptr<engine::render::Renderer> renderer_;
     std::unique_ptr<engine::SceneRenderer> sceneRenderer_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
+    std::unique_ptr<engine::store::FolderLock> folderLock_;  // one game per data folder
     std::string dataFolder_;
     std::string scratchFolder_;  // removed at shutdown
     std::unique_ptr<engine::World> world_;
