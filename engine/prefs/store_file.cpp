@@ -1,6 +1,7 @@
 #include "engine/prefs/store_file.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,10 +36,24 @@ Attempt Failed(Verdict verdict, std::string reason) {
     return a;
 }
 
+/// Only what the machine may cure by itself counts as busy; anything else the file's bytes
+/// caused (corrupt pages, a foreign header, an unsupported format number) is damage.
 Verdict VerdictFor(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ? Verdict::Damaged
-                                                                                            : Verdict::Busy;
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+        case SQLITE_NOMEM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_PROTOCOL:
+        case SQLITE_AUTH:
+            return Verdict::Busy;
+        default:
+            return Verdict::Damaged;
+    }
 }
 
 Attempt FailedSql(sqlite3* db, int rc) { return Failed(VerdictFor(rc), sqlite3_errmsg(db)); }
@@ -131,6 +146,12 @@ int CreateMissing(sqlite3* db, const Schema& schema) {
     return rc;
 }
 
+/// A file we may write that still opens read-only says so in its header: damage.
+Attempt ReadOnly(const std::string& path) {
+    if (::access(path.c_str(), W_OK) == 0) return Failed(Verdict::Damaged, "its header marks it read-only");
+    return Failed(Verdict::Busy, "the file is read-only");
+}
+
 Attempt TryOpen(const std::string& path, const Schema& schema) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -141,7 +162,7 @@ Attempt TryOpen(const std::string& path, const Schema& schema) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         a = CheckIntegrity(db);
         if (a.verdict == Verdict::Ok) a = CheckContents(db, schema);
-        if (a.verdict == Verdict::Ok && sqlite3_db_readonly(db, "main") == 1) a = Failed(Verdict::Busy, "the file is read-only");
+        if (a.verdict == Verdict::Ok && sqlite3_db_readonly(db, "main") == 1) a = ReadOnly(path);
         if (a.verdict == Verdict::Ok && ((rc = MakeDurable(db)) != SQLITE_OK || (rc = CreateMissing(db, schema)) != SQLITE_OK))
             a = FailedSql(db, rc);
     }

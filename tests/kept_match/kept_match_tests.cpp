@@ -113,6 +113,10 @@ class KeptMatchTest : public ::testing::Test {
     /// What a kill at this moment leaves on the disk.
     fs::path KillCopy(const fs::path& file, const std::string& name) const {
         fs::copy_file(file, File(name), fs::copy_options::overwrite_existing);
+        // Commits since the last checkpoint are in the write-ahead log beside the file.
+        const fs::path log = file.string() + "-wal", copy = File(name).string() + "-wal";
+        fs::remove(copy);
+        if (fs::exists(log)) fs::copy_file(log, copy);
         return File(name);
     }
     /// A saves file holding the match of `seed` kept at the start of turn `turn`.

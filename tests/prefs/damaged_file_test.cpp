@@ -121,6 +121,8 @@ TEST_F(DamagedFileTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFi
              std::filesystem::resize_file(path(), std::filesystem::file_size(path()) - 8);
          },
          kSaved, {}},
+        {"header asks for read-only use", [this] { WriteSavedStore(); FlipByte(18); }, kSaved, {}},
+        {"header names an unknown schema format", [this] { WriteSavedStore(); FlipByte(47); }, {}, {}},
         {"truncated inside the header",
          [this] {
              WriteLargeStore();

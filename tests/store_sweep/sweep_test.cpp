@@ -115,6 +115,13 @@ struct Figures {
     int lostValues = 0;
     int wrongValues = 0;     // the game shows a value that is not what was saved
     std::string firstProblem;
+    std::vector<std::string> problems;  // the first few, named
+
+    void Note(bool problem, const std::string& name, const char* what) {
+        if (!problem) return;
+        if (firstProblem.empty()) firstProblem = name;
+        if (problems.size() < 12) problems.push_back(name + ": " + what);
+    }
 };
 
 void Print(const char* what, const Figures& f) {
@@ -122,6 +129,7 @@ void Print(const char* what, const Figures& f) {
                 "readable value %d (%d values), wrong values shown %d\n",
                 what, f.cases, f.setAside, f.harmless, f.memoryOnly, f.keptDamaged, f.casesWithLoss, f.lostValues,
                 f.wrongValues);
+    for (const std::string& p : f.problems) std::printf("  %s\n", p.c_str());
 }
 
 /// Runs `check` on the fixture damaged every way the stride allows.
@@ -212,7 +220,10 @@ TEST_F(StoreSweep, PreferencesFile) {
         f.casesWithLoss += lost > 0;
         f.lostValues += lost;
         f.wrongValues += wrong;
-        if ((kept || lost > 0 || wrong > 0 || !persistent) && f.firstProblem.empty()) f.firstProblem = name;
+        f.Note(kept, name, "damaged file kept");
+        f.Note(lost > 0, name, "readable value lost");
+        f.Note(wrong > 0, name, "wrong value shown");
+        f.Note(!persistent, name, "ran in memory");
     });
     Print("preferences", f);
     EXPECT_EQ(f.keptDamaged, 0) << f.firstProblem;
@@ -304,7 +315,9 @@ TEST_F(StoreSweep, GameServicesFile) {
         f.casesWithLoss += lost > 0;
         f.lostValues += lost;
         f.wrongValues += wrong;
-        if ((kept || lost > 0 || wrong > 0) && f.firstProblem.empty()) f.firstProblem = name;
+        f.Note(kept, name, "damaged file kept");
+        f.Note(lost > 0, name, "readable value lost");
+        f.Note(wrong > 0, name, "wrong value shown");
     });
     gs.clock = nullptr;
     engine::platform::Reset();
