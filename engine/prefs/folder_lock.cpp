@@ -1,9 +1,10 @@
 #include "engine/prefs/folder_lock.h"
 
+#include <unistd.h>
+
 #ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #endif
@@ -33,9 +34,7 @@ FolderLock::Result FolderLock::Take(const std::string& folder, std::unique_ptr<F
 }
 
 FolderLock::~FolderLock() {
-#ifndef __EMSCRIPTEN__
     if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
-#endif
 }
 
 }  // namespace engine::store
