@@ -19,6 +19,8 @@ public:
     bool started() const { return started_; }
 
 protected:
+    friend class PhysicsBridge;  // delivers the contacts
+    friend class RoutineScheduler;
     friend class World;
     virtual void Start() {}
     virtual void Update() {}

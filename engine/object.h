@@ -162,6 +162,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
+    friend class PhysicsBridge;
     friend class World;
     void Attach(std::unique_ptr<Component> c);
     void RefreshActive(bool parentActive);

@@ -32,6 +32,7 @@ protected:
     void Rebuild();
 
 private:
+    friend class PhysicsBridge;
     friend class World;
     bool isTrigger_ = false;
     Vec2 offset_;
@@ -97,6 +98,7 @@ public:
     void SetGravityScale(float g);
 
 private:
+    friend class PhysicsBridge;
     friend class World;
     void OnEnable() override;
 

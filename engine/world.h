@@ -15,6 +15,8 @@
 //   8. routines waiting for the end of the drawn frame resume;
 //   9. destroyed objects are removed: from here on references to them read as missing.
 //  10. saves asked for during the frame (PreferenceStore::FlushAtFrameEnd) commit, once.
+// The routines are run by engine/routine_scheduler.h, the bodies and contacts of step 4 by
+// engine/physics_bridge.h.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,8 +30,10 @@
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/physics/collision_world.h"
+#include "engine/physics_bridge.h"
 #include "engine/random.h"
 #include "engine/routine.h"
+#include "engine/routine_scheduler.h"
 
 namespace engine {
 
@@ -40,13 +44,6 @@ class UISystem;
 
 /// A template: builds a fresh object tree with its components and returns its root.
 using Prefab = std::function<GameObject&(World&)>;
-
-struct RaycastHit {
-    Collider* collider = nullptr;
-    Vec2 point;
-    Vec2 normal;
-    float distance = 0.0f;
-};
 
 class World {
 public:
@@ -101,9 +98,15 @@ public:
     const std::vector<GameObject*>& roots() const { return roots_; }
     long long frame() const { return time_.frameCount; }
     std::size_t objectCount() const { return liveObjects_; }
-    std::size_t routineCount() const;
+    std::size_t routineCount() const { return routines_.count(); }
 
-    // --- engine internals (components and behaviours call these) ---
+private:
+    // Engine internals: the components and behaviours below report through these.
+    friend class Behaviour;
+    friend class Collider;
+    friend class Component;
+    friend class GameObject;
+    friend class Rigidbody;
     void OnComponentAttached(Component& c);
     void OnActivationChanged(GameObject& o, bool nowActive);
     void OnComponentEnabledChanged(Component& c);
@@ -119,62 +122,25 @@ public:
     /// A rigid body enabled after the object's colliders: the body takes its kind.
     void AttachRigidbody(Rigidbody& rb);
 
-private:
     struct Slot {
         std::unique_ptr<GameObject> object;
         std::uint32_t generation = 1;
     };
-    struct RoutineEntry {
-        Routine::Handle handle;
-        Behaviour* owner = nullptr;
-        std::uint64_t id = 0;
-        long long suspendedFrame = 0;
-        std::uint64_t suspendStamp = 0;
-        double resumeAt = 0.0;
-        bool running = false;
-        bool cancelled = false;
-    };
-    struct BodyRecord {
-        physics::BodyId body;
-        Rigidbody* rigidbody = nullptr;
-        int colliders = 0;
-        Vec3 syncedPosition;
-        float syncedRotation = 0.0f;
-        Vec3 syncedScale;
-        std::uint32_t syncedVersion = 0;
-        std::uint64_t syncedChain = 0;  // versions of the transform and its parents, last sync
-        // The object's behaviours, found once (components are only ever added), so contact
-        // delivery does not cast every component of both objects for every event.
-        static constexpr int kCachedBehaviours = 6;
-        Behaviour* behaviours[kCachedBehaviours] = {};
-        std::uint8_t behaviourCount = 0;
-        bool behavioursOverflow = false;
-        std::uint32_t componentsSeen = 0;
-    };
-
     void Wake(GameObject& root);
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);
     void RunStarts();
     void FixedStep();
-    void PushTransformsToBodies();
-    void PullBodiesToTransforms();
-    void DeliverPhysicsEvents();
-    void ResumeRoutines(bool endOfFrame);
-    void Resume(std::size_t index);
-    /// Destroys a routine that is not running; its entry goes at the next compaction.
-    void DropRoutine(RoutineEntry& e);
     void FlushDestroyed();
     void DestroyNow(GameObject& o);
-    void CompactRoutines();
-    BodyRecord* RecordOf(const GameObject& o);
-    BodyRecord& EnsureBody(GameObject& o);
 
     GameTime time_;
     Input input_;
     Camera camera_;
     Random random_;
     std::unique_ptr<physics::CollisionWorld> physics_;
+    PhysicsBridge bridge_;
+    RoutineScheduler routines_;
     std::unique_ptr<UISystem> ui_;
     double fixedAccumulator_ = 0.0;
 
@@ -191,13 +157,6 @@ private:
     std::vector<GameObject*> destroyScratch_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // removed in this flush
 
-    std::vector<RoutineEntry> routines_;
-    std::uint64_t nextRoutineId_ = 0;
-    std::uint64_t phaseStamp_ = 0;
-    bool routinesDirty_ = false;
-
-    std::vector<BodyRecord> bodies_;  // by object slot index
-    std::vector<std::uint32_t> bodySlots_;  // slots that have a body
     std::vector<std::string> layerNames_;
 
     World* previous_ = nullptr;
