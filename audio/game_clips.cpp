@@ -155,7 +155,7 @@ void LowPass(Mix& m, float cutoff) {
     }
 }
 
-engine::AudioClipPtr Finish(const char* name, Mix& m, float peak) {
+std::vector<std::int16_t> Finish(Mix& m, float peak) {
     float most = 0.0f;
     for (float x : m.s) most = std::max(most, std::fabs(x));
     const float gain = most > 0.0f ? peak / most : 0.0f;
@@ -164,45 +164,45 @@ engine::AudioClipPtr Finish(const char* name, Mix& m, float peak) {
         out[i] = static_cast<std::int16_t>(
             std::lround(std::clamp(m.s[i] * gain, -1.0f, 1.0f) * 32767.0f));
     }
-    return std::make_shared<engine::AudioClip>(name, std::move(out));
+    return out;
 }
 
 // A rounded pop: a sine that drops a fifth in a few milliseconds.
-engine::AudioClipPtr Button() {
+std::vector<std::int16_t> Button() {
     Mix m(0.12f);
     Render(m, Voice{0.0f, 0.12f, Midi(81), Midi(74), 0.03f, 0.5f, 0.002f, 0.035f, 0.25f, 0.0f});
     Render(m, Voice{0.0f, 0.05f, Midi(93), 0.0f, 0.0f, 0.12f, 0.001f, 0.01f, 0.0f, 0.0f});
-    return Finish("button", m, 0.55f);
+    return Finish(m, 0.55f);
 }
 
 // A soft wooden tock, short enough for dozens a second.
-engine::AudioClipPtr HitBrick() {
+std::vector<std::int16_t> HitBrick() {
     Mix m(0.09f);
     Render(m, Voice{0.0f, 0.09f, Midi(72), Midi(69), 0.02f, 0.5f, 0.0015f, 0.022f, 0.0f, 0.35f,
                     2.76f});
-    return Finish("hitBrick", m, 0.40f);
+    return Finish(m, 0.40f);
 }
 
 // Two quick rising notes: something good was picked up.
-engine::AudioClipPtr HitPickable() {
+std::vector<std::int16_t> HitPickable() {
     Mix m(0.22f);
     Render(m, Voice{0.0f, 0.12f, Midi(84), 0.0f, 0.0f, 0.4f, 0.002f, 0.05f, 0.2f, 0.0f});
     Render(m, Voice{0.06f, 0.16f, Midi(91), 0.0f, 0.0f, 0.4f, 0.002f, 0.06f, 0.2f, 0.0f});
-    return Finish("hitPickable", m, 0.42f);
+    return Finish(m, 0.42f);
 }
 
 // A quick falling sweep with a bright edge: the beam fires.
-engine::AudioClipPtr DestroyerPower() {
+std::vector<std::int16_t> DestroyerPower() {
     Mix m(0.24f);
     Render(m,
            Voice{0.0f, 0.24f, Midi(96), Midi(64), 0.18f, 0.45f, 0.002f, 0.09f, 0.0f, 0.18f, 3.0f});
     Render(m, Voice{0.0f, 0.2f, Midi(103), Midi(71), 0.16f, 0.12f, 0.002f, 0.06f, 0.0f, 0.0f});
     LowPass(m, 5000.0f);
-    return Finish("DestroyerPowerPickable", m, 0.40f);
+    return Finish(m, 0.40f);
 }
 
 // Four bell notes falling gently to rest.
-engine::AudioClipPtr GameOver() {
+std::vector<std::int16_t> GameOver() {
     Mix m(2.4f);
     const float notes[] = {79, 76, 72, 67};
     const float starts[] = {0.0f, 0.26f, 0.52f, 0.86f};
@@ -212,12 +212,12 @@ engine::AudioClipPtr GameOver() {
                         last ? 0.55f : 0.32f, 0.3f, 0.08f, 2.76f});
     }
     LowPass(m, 6000.0f);
-    return Finish("Game_Over", m, 0.6f);
+    return Finish(m, 0.6f);
 }
 
 // The music: 16 seconds, four chords of four seconds at 60 beats a minute, a slow pad, a
 // low bass and a quiet plucked arpeggio. Every tail wraps round, so the loop has no seam.
-engine::AudioClipPtr Music() {
+std::vector<std::int16_t> Music() {
     constexpr float kChord = 4.0f;
     Mix m(4 * kChord, true);
     struct Chord {
@@ -245,15 +245,29 @@ engine::AudioClipPtr Music() {
         }
     }
     LowPass(m, 3200.0f);
-    return Finish("Game", m, 0.5f);
+    return Finish(m, 0.5f);
+}
+
+engine::AudioClipPtr Clip(const char* name, engine::AudioClip::Synthesis synthesis) {
+    return std::make_shared<engine::AudioClip>(name, synthesis);
 }
 
 }  // namespace
 
 const GameClips& GameClips::Get() {
-    static const GameClips clips{Button(),   GameOver(),    Music(),
-                                 HitBrick(), HitPickable(), DestroyerPower()};
+    static const GameClips clips{Clip("button", Button),
+                                 Clip("Game_Over", GameOver),
+                                 Clip("Game", Music),
+                                 Clip("hitBrick", HitBrick),
+                                 Clip("hitPickable", HitPickable),
+                                 Clip("DestroyerPowerPickable", DestroyerPower)};
     return clips;
+}
+
+void GameClips::Synthesise() const {
+    for (const engine::AudioClipPtr* clip :
+         {&button, &gameOver, &game, &hitBrick, &hitPickable, &destroyerPowerPickable})
+        (*clip)->samples();
 }
 
 }  // namespace Ferrowind::Glimra

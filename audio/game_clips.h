@@ -1,6 +1,7 @@
 #pragma once
-// Every sound of the game, synthesised in code on first use and shared for the life of the
-// process (no sound files ship with the game).
+// Every sound of the game, synthesised in code and shared for the life of the process (no
+// sound files ship with the game). A clip is synthesised when first played on a device, or
+// all at once by Synthesise when a device opens; a run without sound never makes them.
 #include "engine/audio/audio_clip.h"
 
 namespace Ferrowind::Glimra {
@@ -13,8 +14,11 @@ struct GameClips {
     engine::AudioClipPtr hitPickable;             // the ball through a pick-up: a bright blip
     engine::AudioClipPtr destroyerPowerPickable;  // the ball through a destroyer: a quick zap
 
-    /// Synthesised on the first call (a few milliseconds), then shared.
+    /// Made on the first call, then shared; their samples come later (see above).
     static const GameClips& Get();
+    /// Makes every clip's samples now (some tens of milliseconds): better at start-up than
+    /// at the first hit of a volley.
+    void Synthesise() const;
 };
 
 }  // namespace Ferrowind::Glimra

@@ -17,8 +17,9 @@ namespace scene {
 using namespace Ferrowind::Glimra;
 
 void BuildAudio(engine::World& world, PlayScene&, const SceneOptions& options) {
-    // No device (headless, or none on the machine): every player stays silent.
-    if (options.withAudioDevice) engine::audio::OpenDevice();
+    // No device (headless, or none on the machine): every player stays silent and no clip
+    // is ever synthesised.
+    if (options.withAudioDevice && engine::audio::OpenDevice()) GameClips::Get().Synthesise();
 
     engine::GameObject& settingsObject = world.CreateObject("AudioManager");
     settingsObject.AddComponent<AudioManager>();

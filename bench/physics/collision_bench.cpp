@@ -162,6 +162,36 @@ void BM_Box2DWorldStep(benchmark::State& state) {
     Report(state, allocations, n, lost);
 }
 
+// The aim preview's and the autoplay bot's ray casts on the same board, balls flying (the
+// rays skip the balls' layer, as both do): a fan of rays from the launcher's row.
+void BM_RayCast(benchmark::State& state) {
+    using namespace engine::physics;
+    const int n = static_cast<int>(state.range(0));
+    CollisionWorld world(0.8f);
+    constexpr int kBallLayer = 1;
+    world.SetLayerCollision(kBallLayer, kBallLayer, false);
+    for (const auto* list : {&Board().bricks, &Board().walls})
+        for (const auto& pts : *list) world.AddPolygon(world.CreateBody({}), pts, {});
+    for (const BallStart& b : BallStarts(n)) {
+        BodyDef def;
+        def.type = BodyType::Dynamic;
+        def.position = b.position;
+        def.velocity = b.velocity;
+        ShapeDef ball;
+        ball.layer = kBallLayer;
+        world.AddCircle(world.CreateBody(def), {}, kRadius, ball);
+    }
+    world.Step(kDt);
+    const Vec2 from{0.0f, -0.5f * Board().height + 0.1f};
+    int ray = 0;
+    for (auto _ : state) {
+        const float a = (static_cast<float>(ray++ % 161) - 80.0f) * engine::kDegToRad;
+        auto hit = world.RayCast(from, {std::sin(a), std::cos(a)}, ~(1u << kBallLayer));
+        benchmark::DoNotOptimize(hit);
+    }
+}
+
+BENCHMARK(BM_RayCast)->Arg(1)->Arg(500)->Arg(2000);
 BENCHMARK(BM_CollisionStep)->Arg(1)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000);
 BENCHMARK(BM_Box2DWorldStep)->Arg(1)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000);
 

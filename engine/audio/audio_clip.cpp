@@ -14,13 +14,25 @@ namespace engine {
 AudioClip::AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate)
     : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate) {}
 
+AudioClip::AudioClip(std::string name, Synthesis synthesis, int sampleRate)
+    : name_(std::move(name)), synthesis_(synthesis), sampleRate_(sampleRate) {}
+
+const std::vector<std::int16_t>& AudioClip::samples() const {
+    if (synthesis_ != nullptr) {
+        samples_ = synthesis_();
+        synthesis_ = nullptr;
+    }
+    return samples_;
+}
+
 AudioClip::~AudioClip() {
     ReleaseDeviceChunk();
 }
 
 void* AudioClip::DeviceChunk() const {
     if (chunk_ != nullptr) return chunk_;
-    if (!audio::DeviceOpen() || samples_.empty()) return nullptr;
+    // Without an open device nothing is made, not even the samples.
+    if (!audio::DeviceOpen() || samples().empty()) return nullptr;
     const audio::DeviceFormat& out = audio::CurrentFormat();
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, sampleRate_, out.format,

@@ -938,15 +938,30 @@ std::optional<RayHit> CollisionWorld::RayCast(Vec2 origin, Vec2 direction,
     if (dir.SqrLength() == 0.0f) return std::nullopt;
     const Impl& w = *impl_;
     std::optional<RayHit> best;
-    for (std::uint32_t i = 0; i < w.shapes.size(); ++i) {
+    std::uint32_t bestShape = 0;
+    // The nearest hit; of two at the same distance, the shape in the lower slot.
+    auto consider = [&](std::uint32_t i) {
         const Shape& s = w.shapes[i];
-        if (!s.alive || !w.bodies[s.body].enabled || !((layerMask >> s.layer) & 1u)) continue;
+        if (!s.alive || !w.bodies[s.body].enabled || !((layerMask >> s.layer) & 1u)) return;
         RayResult r;
-        float limit = best ? best->distance : kRayLength;
-        if (!RayCastShape(s.world, origin, dir, limit, r)) continue;
-        if (best && r.distance >= best->distance) continue;
+        if (!RayCastShape(s.world, origin, dir, kRayLength, r)) return;
+        if (best && (r.distance > best->distance || (r.distance == best->distance && i > bestShape)))
+            return;
         best = RayHit{w.IdOf(i), origin + dir * r.distance, r.normal, r.distance};
+        bestShape = i;
+    };
+    // Moving shapes stay out of the grid; most rays skip their layers (the aim skips balls).
+    std::uint32_t movingLayers = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (w.dynamicLayerShapes[layer] > 0) movingLayers |= 1u << layer;
+    if (movingLayers & layerMask) {
+        for (std::uint32_t bi : w.dynamicBodies)
+            for (std::uint32_t s : w.bodies[bi].shapes) consider(s);
     }
+    w.staticGrid.ForEachAlongRay(origin, dir, layerMask, [&](std::uint32_t i) {
+        consider(i);
+        return best ? best->distance : kRayLength;
+    });
     return best;
 }
 

@@ -3,6 +3,8 @@
 // handful of shapes and a query costs the same however many balls are flying. The cells are
 // one flat array over the shapes' bounds, rebuilt on the first query after a change (the
 // board only changes while it slides), so a query is a few array reads and no hashing.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +33,12 @@ class SpatialGrid {
     /// ball in open space then skips its lookups until its step leaves that box.
     bool QueryFree(const Aabb& box, std::vector<std::uint32_t>& out, std::uint32_t mask,
                    Aabb& freeBox) const;
+    /// The items a ray from `origin` along the unit vector `dir` may meet, the cells it crosses
+    /// taken in order from `origin` outwards (items too big for cells first), each item
+    /// meeting `mask` once. `visit(item)` returns how far along the ray the search must still
+    /// go (the nearest hit so far): cells entered beyond that are not looked at.
+    template <class Visit>
+    void ForEachAlongRay(Vec2 origin, Vec2 dir, std::uint32_t mask, Visit&& visit) const;
     /// Changes with every insert, move, removal or clear; never 0.
     std::uint32_t Version() const { return version_; }
 
@@ -73,5 +81,71 @@ class SpatialGrid {
     mutable std::uint32_t stamp_ = 0;
     std::uint32_t version_ = 1;
 };
+
+template <class Visit>
+void SpatialGrid::ForEachAlongRay(Vec2 origin, Vec2 dir, std::uint32_t mask, Visit&& visit) const {
+    if (dirty_) Rebuild();
+    constexpr float kFar = 1.0e30f;
+    // A hair past the nearest hit, so a hit on a cell's very edge still finds its neighbour.
+    constexpr float kSlack = 1.0e-3f;
+    float reach = kFar;
+    for (std::uint32_t item : oversized_) {
+        if (entries_[slotOf_[item] - 1].bits & mask) reach = visit(item);
+    }
+    if (nx_ == 0) return;
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    // Where the ray runs inside the grid's rectangle.
+    const float cell = 1.0f / inverseCell_;
+    const Vec2 lo = origin_;
+    const Vec2 hi{origin_.x + static_cast<float>(nx_) * cell,
+                  origin_.y + static_cast<float>(ny_) * cell};
+    float enter = 0.0f, leave = kFar;
+    auto clip = [&](float o, float d, float a, float b) {
+        if (d == 0.0f) return o >= a && o <= b;
+        float t0 = (a - o) / d, t1 = (b - o) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        return enter <= leave;
+    };
+    if (!clip(origin.x, dir.x, lo.x, hi.x) || !clip(origin.y, dir.y, lo.y, hi.y)) return;
+    const Vec2 start = origin + dir * enter;
+    int ix = std::clamp(static_cast<int>((start.x - lo.x) * inverseCell_), 0, nx_ - 1);
+    int iy = std::clamp(static_cast<int>((start.y - lo.y) * inverseCell_), 0, ny_ - 1);
+    const int stepX = dir.x > 0.0f ? 1 : (dir.x < 0.0f ? -1 : 0);
+    const int stepY = dir.y > 0.0f ? 1 : (dir.y < 0.0f ? -1 : 0);
+    // Ray distances to the next vertical and horizontal cell lines, and between lines.
+    float nextX = stepX == 0 ? kFar
+                             : (lo.x + static_cast<float>(ix + (stepX > 0 ? 1 : 0)) * cell -
+                                origin.x) / dir.x;
+    float nextY = stepY == 0 ? kFar
+                             : (lo.y + static_cast<float>(iy + (stepY > 0 ? 1 : 0)) * cell -
+                                origin.y) / dir.y;
+    const float deltaX = stepX == 0 ? kFar : cell / std::fabs(dir.x);
+    const float deltaY = stepY == 0 ? kFar : cell / std::fabs(dir.y);
+    for (float at = enter; at <= reach + kSlack;) {
+        const std::size_t c = static_cast<std::size_t>(iy) * nx_ + ix;
+        for (std::uint32_t i = cellStart_[c], end = cellStart_[c + 1]; i < end; ++i) {
+            const Entry& e = cellItems_[i];
+            if (!(e.bits & mask) || seen_[e.item] == stamp_) continue;
+            seen_[e.item] = stamp_;
+            reach = visit(e.item);
+        }
+        if (nextX < nextY) {
+            at = nextX;
+            nextX += deltaX;
+            ix += stepX;
+            if (ix < 0 || ix >= nx_) return;
+        } else {
+            at = nextY;
+            nextY += deltaY;
+            iy += stepY;
+            if (iy < 0 || iy >= ny_) return;
+        }
+    }
+}
 
 }  // namespace engine::physics

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/game_clips.h"
 #include "engine/audio/audio_device.h"
@@ -62,6 +64,37 @@ TEST(GameClipsTest, TheMusicIsALongQuietSeamlessLoop) {
     for (std::size_t i = 1; i < s.size(); ++i)
         largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
+}
+
+int g_synthesised = 0;
+std::vector<std::int16_t> Tone() {
+    ++g_synthesised;
+    return std::vector<std::int16_t>(4410, 1000);
+}
+
+// Synthesis costs tens of milliseconds at start-up: a run without sound must not pay it.
+TEST(AudioClipTest, ASynthesisedClipIsMadeOnlyWhenReadOrPlayedOnADevice) {
+    g_synthesised = 0;
+    auto silent = std::make_shared<engine::AudioClip>("tone", &Tone);
+    EXPECT_FALSE(silent->synthesised());
+    {
+        engine::World world;
+        auto& sfx = world.CreateObject("Players").AddComponent<engine::EffectsPlayer>();
+        sfx.PlayOneShot(silent);  // no device is open
+        EXPECT_EQ(sfx.oneShotCount(), 1u);
+    }
+    EXPECT_EQ(silent->DeviceChunk(), nullptr);
+    EXPECT_EQ(g_synthesised, 0);
+    EXPECT_EQ(silent->samples().size(), 4410u);  // read: made now, once
+    EXPECT_NEAR(silent->lengthSeconds(), 0.1f, 1e-6f);
+    EXPECT_TRUE(silent->synthesised());
+    EXPECT_EQ(g_synthesised, 1);
+
+    if (!engine::audio::OpenDevice()) GTEST_SKIP() << "no audio driver here";
+    auto played = std::make_shared<engine::AudioClip>("tone", &Tone);
+    EXPECT_NE(played->DeviceChunk(), nullptr);
+    EXPECT_EQ(g_synthesised, 2);
+    engine::audio::CloseDevice();
 }
 
 class AudioOutputTest : public ::testing::Test {

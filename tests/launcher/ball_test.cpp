@@ -213,6 +213,8 @@ TEST_F(BallTest, BrickContactHitsTheBrickResetsTheCountAndSounds) {
     EXPECT_EQ(ball->count, 0);
     EXPECT_EQ(ball->source->oneShotCount(), sounds + 1);
     EXPECT_EQ(ball->source->lastClip(), ball->hitBrick.get());
+    // Headless: played on no device, so never synthesised.
+    EXPECT_FALSE(ball->hitBrick->synthesised());
 }
 
 }  // namespace
