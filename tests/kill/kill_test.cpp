@@ -73,9 +73,10 @@ pid_t Start(const std::string& binary, const std::vector<std::string>& args, int
     return pid;
 }
 
-/// Reads the game's progress lines until `deadline` or until it closes its end.
+/// Reads the game's progress lines until `deadline`, until it closes its end, or (with
+/// `untilALine`) until a first line has come.
 void ReadLines(int fd, std::string& pending, std::vector<std::string>& lines,
-               std::chrono::steady_clock::time_point deadline) {
+               std::chrono::steady_clock::time_point deadline, bool untilALine = false) {
     char buf[4096];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -91,6 +92,7 @@ void ReadLines(int fd, std::string& pending, std::vector<std::string>& lines,
             lines.push_back(pending.substr(0, nl));
             pending.erase(0, nl + 1);
         }
+        if (untilALine && !lines.empty()) return;
     }
 }
 
@@ -104,23 +106,37 @@ void Apply(const std::vector<std::string>& lines, Announced& a) {
     }
 }
 
-/// The uninterrupted match of `seed`: the checksum of its kept match at every turn start.
-std::map<int, int> Reference(const std::string& binary, const fs::path& dir, const std::string& seed) {
+struct Reference {
+    std::map<int, int> checks;  // the checksum of its kept match at every turn start
+    int startMs = 0;            // until the game said its first line
+    int matchMs = 0;            // the whole match after that
+};
+
+/// The uninterrupted match of `seed`, and how long the binary takes to start and to play it.
+Reference PlayUninterrupted(const std::string& binary, const fs::path& dir, const std::string& seed) {
     fs::remove_all(dir);
     int fd = -1;
+    const auto started = std::chrono::steady_clock::now();
     const pid_t pid = Start(binary, {"--headless", "--autoplay", "--progress", "--seed", seed, "--data-dir", dir.string()}, fd);
     std::vector<std::string> lines;
     std::string pending;
+    Reference ref;
+    ReadLines(fd, pending, lines, started + std::chrono::minutes(1), true);
+    const auto firstLine = std::chrono::steady_clock::now();
     ReadLines(fd, pending, lines, std::chrono::steady_clock::now() + std::chrono::minutes(5));
+    const auto ended = std::chrono::steady_clock::now();
     close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::map<int, int> checks;
     for (const std::string& line : lines) {
         if (line.rfind("{\"kept_turn\"", 0) == 0 && Field(line, "kept_turn") > 0)
-            checks.emplace(Field(line, "kept_turn"), Field(line, "check"));
+            ref.checks.emplace(Field(line, "kept_turn"), Field(line, "check"));
     }
-    return checks;
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    ref.startMs = static_cast<int>(duration_cast<milliseconds>(firstLine - started).count());
+    ref.matchMs = static_cast<int>(duration_cast<milliseconds>(ended - firstLine).count());
+    return ref;
 }
 
 bool AnyDamagedCopy(const fs::path& dir) {
@@ -143,15 +159,18 @@ int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / ("plinkstone_kill_" + std::to_string(getpid()));
     const fs::path dir = root / "data";
 
-    const std::map<int, int> reference = Reference(binary, root / "reference", seed);
+    const Reference played = PlayUninterrupted(binary, root / "reference", seed);
+    const std::map<int, int>& reference = played.checks;
     if (reference.size() < 3) {
         std::fprintf(stderr, "kill_test: the uninterrupted match kept only %zu turn starts\n", reference.size());
         return 1;
     }
 
-    // Waits spread over a whole match: the game plays a few hundred turns a second.
+    // Kills from half-way through the start (the store being opened) to the end of a
+    // third of a match (a run plays on from the kept turn, so later turns are reached too): a
+    // sanitizer build starts and plays many times slower than a release one.
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> waitMs(2, 120);
+    std::uniform_int_distribution<int> waitMs(played.startMs / 2, played.startMs + std::max(played.matchMs / 3, 20));
     const Ferrowind::Glimra::KeptMatchLimits limits{7, 64, 64};
     Announced last;
     int lastCoins = 0, lastBest = 1, failures = 0, resumedAt = 0, noMatch = 0, unannounced = 0, coinsTaken = 0;
@@ -223,14 +242,19 @@ int main(int argc, char** argv) {
             ++resumedAt;
         }
     }
+    // Kills that never meet a match in play would pass without having tried anything.
+    if (resumedAt < kills / 4 || highestTurn < 3) {
+        ++failures;
+        std::fprintf(stderr, "kill_test: only %d kills found a kept match (highest turn %d)\n", resumedAt, highestTurn);
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
         "kill_test: %d kills in %.1f s, %d failures; kept match found %d times (%d the turn after the "
         "announced one, %d coins already paid in it), none %d times; highest turn %d of %zu; final coins "
-        "%d, best %d\n",
+        "%d, best %d (the binary starts in %d ms and plays the match in %d ms)\n",
         kills, seconds, failures, resumedAt, unannounced, coinsTaken, noMatch, highestTurn,
-        reference.size(), lastCoins, lastBest);
+        reference.size(), lastCoins, lastBest, played.startMs, played.matchMs);
     fs::remove_all(root);
     return failures == 0 ? 0 : 1;
 }
