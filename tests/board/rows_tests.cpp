@@ -219,7 +219,11 @@ TEST_P(NumberRanges, EmptyOrInvertedRangeYieldsItsLowerEnd) {
 
 // [1, 1) of the first turn; [5, 3) from unusual periods.
 INSTANTIATE_TEST_SUITE_P(Rows, NumberRanges,
-                         ::testing::Values(Range{1, 0, 1}, Range{5, 1, 5}, Range{9, 2, 9}));
+                         ::testing::Values(Range{1, 0, 1}, Range{5, 1, 5}, Range{9, 2, 9}),
+                         [](const ::testing::TestParamInfo<Range>& i) {
+                             return "From" + std::to_string(i.param.min) + "To" +
+                                    std::to_string(i.param.max);
+                         });
 
 }  // namespace
 }  // namespace boardtest

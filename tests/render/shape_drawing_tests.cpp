@@ -94,7 +94,12 @@ TEST_P(TriangleOrientation, FillsTheExpectedCornerInWorldAndCanvas) {
 INSTANTIATE_TEST_SUITE_P(Rotations, TriangleOrientation,
                          ::testing::Values(TriangleCase{0.0f, 0, 1}, TriangleCase{90.0f, 1, 1},
                                            TriangleCase{180.0f, 1, 0}, TriangleCase{270.0f, 0, 0},
-                                           TriangleCase{-90.0f, 0, 0}));
+                                           TriangleCase{-90.0f, 0, 0}),
+                         [](const ::testing::TestParamInfo<TriangleCase>& i) {
+                             const int deg = static_cast<int>(i.param.rotation);
+                             return (deg < 0 ? "Minus" : "") + std::to_string(deg < 0 ? -deg : deg) +
+                                    "Degrees";
+                         });
 
 TEST_F(OffscreenRenderer, WideRoundedRectKeepsRoundCornersAndHasNoSeams) {
     renderer.BeginFrame(kClear);

@@ -53,7 +53,10 @@ TEST_P(TextAlignment, InkHugsTheAlignedSide) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, TextAlignment,
                          ::testing::Values(AlignCase{Align::Left, 43, -1},
-                                           AlignCase{Align::Right, -1, 316}));
+                                           AlignCase{Align::Right, -1, 316}),
+                         [](const ::testing::TestParamInfo<AlignCase>& i) {
+                             return std::string(i.param.align == Align::Left ? "Left" : "Right");
+                         });
 
 TEST_F(OffscreenRenderer, TooWideTextShrinksIntoItsBox) {
     const Rect box{150.0f, 200.0f, 60.0f, 40.0f};

@@ -123,7 +123,10 @@ TEST_P(ShopPriceTest, BuyingNeedsTheFullPrice) {
 
 INSTANTIATE_TEST_SUITE_P(Stars, ShopPriceTest,
                          ::testing::Values(PriceCase{400, true}, PriceCase{399, false},
-                                           PriceCase{1000, true}, PriceCase{0, false}));
+                                           PriceCase{1000, true}, PriceCase{0, false}),
+                         [](const ::testing::TestParamInfo<PriceCase>& i) {
+                             return "With" + std::to_string(i.param.coins) + "Stars";
+                         });
 
 TEST_F(ShopTest, ChoosingAnOwnedColourIsFreeAndAlwaysAnnounced) {
     Utils::AddCoins(400);
