@@ -1,7 +1,7 @@
 #pragma once
 // The launcher at the bottom of the field: the stock of balls and its label, the shot on
 // release, the volley, gathering the balls back, the loss trigger, the aim preview (dots
-// and pointer) and the pool of green balls.
+// and pointer, in player_preview.cpp) and the pool of green balls.
 #include <cstdint>
 #include <vector>
 
@@ -125,6 +125,8 @@ class Player : public engine::Behaviour {
     /// Tints the pointer and the dots: the refusal colour, or the ball colour again.
     void ShowAimRefused(bool refused);
     void HidePreview();
+
+    static constexpr int kHiddenLeadingDots = 3;  // the dots under the launcher stay invisible
 
     int reflections_ = 0;  // reflections followed by the current preview
     float previewRadius_ = 0.0f;
