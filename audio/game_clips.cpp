@@ -138,7 +138,7 @@ void RenderPad(Mix& m, float start, float hold, float release, float freq, float
             env *= 0.5f + 0.5f * sine(SineTable::Turns(
                                      0.25f + 0.5f * static_cast<float>(n - holdEnd) / releaseLen));
         }
-        m.Add(first + n, amp * env * (sine(p1) + sine(p2) + 0.15f * sine(p1 * 2u)));
+        m.Add(first + n, amp * env * (sine(p1) + sine(p2) + 0.45f * sine(p1 * 2u)));
     }
 }
 
@@ -233,19 +233,23 @@ std::vector<std::int16_t> Music() {
     const int arp[8] = {0, 2, 1, 3, 2, 1, 3, 2};
     for (int c = 0; c < 4; ++c) {
         const float t0 = static_cast<float>(c) * kChord;
-        for (float note : chords[c].pad) RenderPad(m, t0, kChord - 0.4f, 1.6f, Midi(note), 0.05f);
+        // Pad notes under E4 go up an octave: phone speakers barely play them down there.
+        for (float note : chords[c].pad) {
+            const float voiced = note < 64.0f ? note + 12.0f : note;
+            RenderPad(m, t0, kChord - 0.4f, 1.6f, Midi(voiced), 0.03f);
+        }
         for (int half = 0; half < 2; ++half) {
             Render(m, Voice{t0 + 2.0f * static_cast<float>(half), 2.4f, Midi(chords[c].bass + 12),
-                            0.0f, 0.0f, half == 0 ? 0.16f : 0.11f, 0.01f, 0.9f, 0.25f, 0.0f});
+                            0.0f, 0.0f, half == 0 ? 0.07f : 0.05f, 0.01f, 0.9f, 0.6f, 0.3f});
         }
         for (int k = 0; k < 8; ++k) {
             const float note = chords[c].pad[arp[k]] + 12.0f;
             Render(m, Voice{t0 + 0.5f * static_cast<float>(k), 1.6f, Midi(note), 0.0f, 0.0f,
-                            k % 2 == 0 ? 0.07f : 0.05f, 0.004f, 0.38f, 0.18f, 0.0f});
+                            k % 2 == 0 ? 0.09f : 0.065f, 0.004f, 0.38f, 0.3f, 0.0f});
         }
     }
-    LowPass(m, 3200.0f);
-    return Finish(m, 0.5f);
+    LowPass(m, 4500.0f);
+    return Finish(m, 0.55f);
 }
 
 engine::AudioClipPtr Clip(const char* name, engine::AudioClip::Synthesis synthesis) {

@@ -28,7 +28,7 @@ void BuildAudio(engine::World& world, PlayScene&, const SceneOptions& options) {
     engine::GameObject& soundObject = world.CreateObject("SoundManager");
     auto& music = soundObject.AddComponent<engine::MusicPlayer>();
     music.loop = true;
-    music.volume = 0.55f;
+    music.volume = 1.0f;  // the clip itself is mastered to the level it should play at
     auto& sfx = soundObject.AddComponent<engine::EffectsPlayer>();
     sfx.volume = 0.8f;
     auto& sm = soundObject.AddComponent<SoundManager>();

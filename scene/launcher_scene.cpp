@@ -58,7 +58,7 @@ engine::GameObject& MakeBall(engine::World& world) {
     // It holds its velocity between contacts: no gravity, no drag.
     o.AddComponent<engine::Rigidbody>(engine::BodyKind::Dynamic, 0.0f);
     auto& source = o.AddComponent<engine::EffectsPlayer>();
-    source.volume = 0.5f;
+    source.volume = 0.6f;
     auto& ball = o.AddComponent<Ball>();
     ball.ballSprite = &sprite;
     ball.glowSprite = &glow;

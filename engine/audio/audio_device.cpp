@@ -46,6 +46,7 @@ bool OpenDevice() {
     CurrentFormat() = DeviceFormat{freq, format, channels};
     Mix_AllocateChannels(kEffectChannels + 1);
     Mix_ReserveChannels(1);  // channel 0 is the music's
+    Mix_GroupChannels(1, kEffectChannels, kEffectsGroup);
     g_open = true;
     if (!g_atexit) {
         g_atexit = true;

@@ -11,6 +11,9 @@ namespace engine::audio {
 
 inline constexpr int kMusicChannel = 0;
 inline constexpr int kEffectChannels = 16;
+/// The mixer group of channels 1..kEffectChannels: the effects look for a free or the oldest
+/// channel only in it, so the music's channel is never theirs to take.
+inline constexpr int kEffectsGroup = 1;
 
 struct DeviceFormat {
     int frequency = 0;
