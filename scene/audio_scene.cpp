@@ -47,6 +47,10 @@ using engine::World;
 using engine::render::Shape;
 
 constexpr float kDisc = 150.0f;
+// On and off must read apart at a glance (over 3:1 between them), each with its icon in the
+// ink that stands out on it.
+constexpr Color kSwitchOn = ui::kPrimary;
+constexpr Color kSwitchOff = engine::Hex(0x1c2050);
 
 /// A speaker: a box and a cone opening to the right, centred in a `size` square. The cone is
 /// the triangle shape turned so its right angle points left: it then fills the left half of
@@ -102,15 +106,16 @@ SwitchParts BuildSwitch(World& w, GameObject& parent, Rect r, const char* name, 
                                   ui::kFontButton, Shape::Circle);
     // The switch's own plate, inside the face (the button's look owns the face colour).
     p.face = &ui::MakeImage(w, *b.content, "Plate", Rect{10, 10, kDisc - 20, kDisc - 20},
-                            Shape::Circle, ui::kPrimary);
+                            Shape::Circle, kSwitchOn);
     for (int state = 0; state < 2; ++state) {
         GameObject& icon = w.CreateObject(state == 0 ? "On" : "Off", b.content);
         icon.AddComponent<engine::UIElement>(Rect{0, 0, kDisc, kDisc});
+        const Color ink = ui::LabelInkOn(state == 0 ? kSwitchOn : kSwitchOff);
         if (music) {
-            Note(w, icon, kDisc, ui::kText);
+            Note(w, icon, kDisc, ink);
         } else {
-            Speaker(w, icon, kDisc, ui::kText);
-            if (state == 0) Waves(w, icon, kDisc, ui::kText.WithAlpha(0.9f));
+            Speaker(w, icon, kDisc, ink);
+            if (state == 0) Waves(w, icon, kDisc, ink.WithAlpha(0.9f));
         }
         if (state == 1) Slash(w, icon, kDisc, engine::Hex(0xff6b8b));
         (state == 0 ? p.on : p.off) = &icon;
@@ -133,6 +138,8 @@ AudioButtons BuildAudioButtons(World& world, GameObject& parent, Rect soundRect,
     auto& sb = sound.object->AddComponent<SoundButton>();
     sb.btn = sound.button;
     sb.btnImage = sound.face;
+    sb.onColor = kSwitchOn;
+    sb.offColor = kSwitchOff;
     sb.onSprite = sound.on;
     sb.offSprite = sound.off;
     sound.object->SetActive(true);
@@ -140,6 +147,8 @@ AudioButtons BuildAudioButtons(World& world, GameObject& parent, Rect soundRect,
     auto& mb = music.object->AddComponent<MusicButton>();
     mb.btn = music.button;
     mb.btnImage = music.face;
+    mb.onColor = kSwitchOn;
+    mb.offColor = kSwitchOff;
     mb.onSprite = music.on;
     mb.offSprite = music.off;
     music.object->SetActive(true);

@@ -103,7 +103,7 @@ void BuildAdCard(World& w) {
     GameObject& panel = w.CreateObject("Panel", &root);
     panel.AddComponent<engine::UIElement>(Rect{0, 0, ui::kCanvasWidth, ui::kCanvasHeight});
     ui::MakeBackdrop(w, panel, Hex(0x05060f));
-    card.titleText = &ui::MakeText(w, panel, "Title", Rect{40, 60, 500, 60}, "Advertisement",
+    card.titleText = &ui::MakeText(w, panel, "Title", Rect{40, 58, 440, 60}, "Advertisement",
                                    ui::kFontBody, ui::kTextDim, Align::Left);
 
     // The "video": a small scene of our own that moves while the countdown runs.
@@ -135,7 +135,8 @@ void BuildAdCard(World& w) {
     card.countdownText =
         &ui::MakeText(w, panel, "Countdown", Rect{0, 930, 720, 60}, "", ui::kFontBody, ui::kText);
 
-    ui::Button close = ui::MakeButton(w, panel, "CloseButton", Rect{520, 50, 160, 80}, "Close",
+    // 96 units tall: 52 pt on a phone 390 pt wide, a comfortable thumb target.
+    ui::Button close = ui::MakeButton(w, panel, "CloseButton", Rect{500, 40, 180, 96}, "Close",
                                       ui::kQuiet, ui::kFontBody);
     close.button->onClick.Add(&card, &services::AdCard::Close);
     card.closeButton = close.button;
@@ -168,6 +169,7 @@ RewardedButtonParts BuildRewardedAdButton(World& world, GameObject& parent, Rect
                                           std::string_view label) {
     RewardedButtonParts parts;
     ui::Button b = ui::MakeButton(world, parent, "RewardedVideoButton", r, "", ui::kAccent);
+    const Color ink = ui::LabelInkOn(ui::kAccent);
     // A play triangle in a disc, then the label.
     const float d = r.height - 40.0f;
     ui::MakeImage(world, *b.content, "Disc", Rect{28, 20, d, d}, Shape::Circle,
@@ -180,10 +182,10 @@ RewardedButtonParts BuildRewardedAdButton(World& world, GameObject& parent, Rect
     const float cy = 20 + d * 0.5f;
     auto& play = ui::MakeImage(world, *b.content, "Play",
                                Rect{cx - side * 0.5f, cy - side * 0.5f, side, side},
-                               Shape::Triangle, ui::kText);
+                               Shape::Triangle, ink);
     play.rotation = 135.0f;
     ui::MakeText(world, *b.content, "Label", Rect{d + 44, 0, r.width - d - 64, r.height}, label,
-                 ui::kFontButton, ui::kText, Align::Left);
+                 ui::kFontButton, ink, Align::Left);
     auto& rewarded = b.object->AddComponent<RewardedAdButton>();
     rewarded.uiManager = uiManager;
     rewarded.rewardType = type;

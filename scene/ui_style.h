@@ -29,6 +29,13 @@ inline constexpr engine::Color kSecondary = engine::Hex(0x4a63e8);  // ordinary 
 inline constexpr engine::Color kAccent = engine::Hex(0xff6b8b);     // restart, video
 inline constexpr engine::Color kQuiet = engine::Hex(0x343a78);      // back, "no thanks"
 inline constexpr engine::Color kHudBar = engine::Hex(0x12163d, 0.92f);
+inline constexpr engine::Color kInk = engine::Hex(0x0f1536);  // dark labels, as on the bricks
+
+/// Legibility of `fore` on an opaque `back` (relative luminances, 1:1 to 21:1). Labels need
+/// 4.5:1, icons and states 3:1.
+float ContrastRatio(engine::Color fore, engine::Color back);
+/// The label colour for a button face: the light text where it reads at 4.5:1, else kInk.
+engine::Color LabelInkOn(engine::Color face);
 
 // --- type sizes (canvas units) ---
 inline constexpr float kFontTitle = 96.0f;

@@ -154,6 +154,15 @@ class AdSceneTest : public atest::SceneTest {
     engine::ListenerId continueId = 0;
 };
 
+TEST_F(AdSceneTest, TheCardsCloseIsAComfortableThumbTargetOnAPhone) {
+    // The canvas is 720 units across a phone 390 pt wide; touch targets want 44-48 pt.
+    const engine::Rect r = Card().closeButton->CanvasRect();
+    constexpr float kPointsPerUnit = 390.0f / 720.0f;
+    EXPECT_GE(r.height * kPointsPerUnit, 48.0f);
+    EXPECT_GE(r.width * kPointsPerUnit, 48.0f);
+    EXPECT_LE(r.x + r.width, 720.0f);  // whole on screen
+}
+
 TEST_F(AdSceneTest, TheInterstitialClosesOnlyAfterAFewSecondsEvenWhilePaused) {
     services::AdCard& card = Card();
     world.time().timeScale = 0.0f;  // the pause command shows it with the game stopped
