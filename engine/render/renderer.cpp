@@ -154,6 +154,14 @@ void Renderer::UpdateCanvasRect() {
     canvas_ = LetterboxRect(ow, oh, logicalW_, logicalH_);
 }
 
+SDL_Rect Renderer::WholeCanvasPixels() const {
+    // Only pixels the canvas covers whole: a full-canvas overlay ends inside the last
+    // partial column or row and would leave the game showing there.
+    const int x = static_cast<int>(canvas_.x), y = static_cast<int>(canvas_.y);
+    return SDL_Rect{x, y, static_cast<int>(std::floor(canvas_.x + canvas_.width)) - x,
+                    static_cast<int>(std::floor(canvas_.y + canvas_.height)) - y};
+}
+
 void Renderer::BeginFrame(Color clear) {
     if (!renderer_) return;
     UpdateCanvasRect();
@@ -163,9 +171,7 @@ void Renderer::BeginFrame(Color clear) {
     // The bars too: on a phone taller than 9:16 the backdrop then reaches the screen's edges.
     SDL_SetRenderDrawColor(renderer_, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
     SDL_RenderClear(renderer_);
-    const SDL_Rect clip{static_cast<int>(canvas_.x), static_cast<int>(canvas_.y),
-                        static_cast<int>(std::ceil(canvas_.width)),
-                        static_cast<int>(std::ceil(canvas_.height))};
+    const SDL_Rect clip = WholeCanvasPixels();
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     frameOpen_ = true;
@@ -174,8 +180,9 @@ void Renderer::BeginFrame(Color clear) {
 bool Renderer::SetClipUI(const Rect* pixels) {
     if (!renderer_) return false;
     const float k = OutputScale();
-    float x0 = canvas_.x, y0 = canvas_.y, x1 = canvas_.x + canvas_.width,
-          y1 = canvas_.y + canvas_.height;
+    const SDL_Rect whole = WholeCanvasPixels();
+    float x0 = canvas_.x, y0 = canvas_.y, x1 = static_cast<float>(whole.x + whole.w),
+          y1 = static_cast<float>(whole.y + whole.h);
     if (pixels) {
         x0 = std::max(x0, canvas_.x + pixels->x * k);
         y0 = std::max(y0, canvas_.y + pixels->y * k);

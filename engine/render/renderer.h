@@ -14,6 +14,7 @@
 #include "engine/render/shapes.h"
 
 struct SDL_Window;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -96,6 +97,8 @@ class Renderer {
 
   private:
     void UpdateCanvasRect();
+    /// The canvas's clip in output pixels (set by BeginFrame).
+    SDL_Rect WholeCanvasPixels() const;
     SDL_Texture* Upload(int w, int h, const std::uint32_t* argb) const;
     bool CreateShapeTextures();
     SDL_Texture* ShapeTexture(Shape s, float neededPx, bool byCorner) const;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/render/renderer.h"
 
@@ -78,6 +80,39 @@ TEST(WindowRenderer, LetterboxesALandscapeWindow) {
         EXPECT_FALSE(r.ReadPixelsRGB(rgb, w, h));  // a presented back buffer is gone
     }
     SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// At window sizes where the canvas is a fractional number of pixels wide or tall, a
+// full-canvas overlay must still cover every column and row the game draws in.
+TEST(WindowRenderer, AFullCanvasOverlayLeavesNoEdgeOfTheGameShowing) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const struct {
+        int w, h;
+    } sizes[] = {{800, 600}, {451, 803}, {1000, 1000}, {333, 700}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        SDL_Window* window =
+            SDL_CreateWindow("render test", 0, 0, size.w, size.h, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        {
+            Renderer r;
+            ASSERT_TRUE(r.Init(window, 720, 1280));
+            r.BeginFrame(Hex(0x000000));
+            // The game, in red: its board and background reach past the canvas's edges.
+            r.DrawShapeUI(Shape::Rect, Rect{-20.0f, -20.0f, 760.0f, 1320.0f}, 0.0f,
+                          Hex(0xff0000));
+            r.DrawShapeUI(Shape::Rect, Rect{0.0f, 0.0f, 720.0f, 1280.0f}, 0.0f, Hex(0x0000ff));
+            std::vector<std::uint8_t> rgb;
+            int w = 0, h = 0;
+            ASSERT_TRUE(r.ReadPixelsRGB(rgb, w, h)) << SDL_GetError();
+            int red = 0;
+            for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) red += rgb[i] > 0x80 ? 1 : 0;
+            EXPECT_EQ(red, 0);
+            r.EndFrame();
+        }
+        SDL_DestroyWindow(window);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
