@@ -192,6 +192,8 @@ void Shell::InstallHooks() {
     hooks.loadScene = [this](const std::string& name) { pendingScene_ = name; };
     hooks.dataFolder = dataFolder_;
     hooks.captureFrameRGB = [this](std::vector<std::uint8_t>& rgb, int& w, int& h) {
+        // A window skips frames that did not change; a capture needs this one drawn.
+        if (window_ != nullptr && !drewThisFrame_ && world_) DrawWindowFrame();
         return renderer_ != nullptr && framesDrawn_ > 0 && renderer_->ReadPixelsRGB(rgb, w, h);
     };
     hooks.writePNG = [](const std::string& path, const std::vector<std::uint8_t>& rgb, int w,
@@ -223,13 +225,12 @@ void Shell::BuildScene(std::uint64_t seed) {
     world_ = std::make_unique<engine::World>(seed);
     if (sceneRenderer_) {
         sceneRenderer_->Attach(*world_);
-        // Offscreen runs draw only the frames they save; a window draws every frame, and
-        // presents after the frame's end-of-frame routines so their captures see it.
+        // Offscreen runs draw only the frames they save; a window draws the frames that
+        // changed, and presents after the frame's end-of-frame routines so their captures
+        // see it.
         if (window_ != nullptr) {
-            world_->onRender = [this] {
-                sceneRenderer_->DrawFrame(*world_);
-                ++framesDrawn_;
-            };
+            redrawNeeded_ = true;
+            world_->onRender = [this] { DrawWindowFrameIfChanged(); };
         }
     }
     scene::SceneOptions sceneOptions;
@@ -262,9 +263,10 @@ bool Shell::Frame() {
 
     const float dt = window_ != nullptr ? MeasureDelta() : kHeadlessDelta;
     if (bot_) bot_->BeforeFrame();
+    drewThisFrame_ = false;
     world_->RunFrame(dt);
     ++framesRun_;
-    if (window_ != nullptr) renderer_->EndFrame();
+    if (drewThisFrame_) renderer_->EndFrame();
     playedSeconds_ += world_->time().unscaledDeltaTime;
 
     // The preview rows need the set-up that Start does on the first frame.
@@ -384,6 +386,9 @@ void Shell::Release() {
     quit_ = false;
     screenshotTaken_ = false;
     framesDrawn_ = 0;
+    drewThisFrame_ = false;
+    windowHidden_ = false;
+    unchangedFrames_ = 0;
     framesRun_ = 0;
     reloads_ = 0;
     playedSeconds_ = 0.0;
@@ -434,11 +439,7 @@ void Shell::HandleEvent(const SDL_Event& e) {
             FlushPrefs();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FlushPrefs();
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-                OnHidden();
-            }
+            OnWindowEvent(e.window.event);
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat == 0 &&
@@ -501,6 +502,55 @@ void Shell::HandleEvent(const SDL_Event& e) {
     }
 }
 
+void Shell::OnWindowEvent(std::uint8_t event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            FlushPrefs();
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            windowHidden_ = true;
+            OnHidden();
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // What was on screen may be gone or stretched: draw the next frame whatever it is.
+            windowHidden_ = false;
+            redrawNeeded_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- window: drawing only what changed ----
+
+void Shell::DrawWindowFrameIfChanged() {
+    if (windowHidden_) return;
+    const std::uint64_t signature = sceneRenderer_->FrameSignature(*world_);
+    if (!redrawNeeded_ && framesDrawn_ > 0 && signature == shownSignature_) {
+        ++unchangedFrames_;
+        return;
+    }
+    shownSignature_ = signature;
+    DrawWindowFrame();
+}
+
+void Shell::DrawWindowFrame() {
+    sceneRenderer_->DrawFrame(*world_);
+    drewThisFrame_ = true;
+    redrawNeeded_ = false;
+    unchangedFrames_ = 0;
+    ++framesDrawn_;
+}
+
+bool Shell::Idle() const {
+    return windowHidden_ || unchangedFrames_ >= kStillFramesBeforeIdle;
+}
+
 float Shell::MeasureDelta() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double seconds = static_cast<double>(now - lastCounter_) /
@@ -512,6 +562,12 @@ float Shell::MeasureDelta() {
 
 void Shell::Pace() {
 #ifndef __EMSCRIPTEN__
+    if (Idle()) {
+        // Nothing on screen moves (or nothing is on screen): wake for the next event, or at a
+        // low rate so the game's clock and routines go on. The clock still reads real time.
+        SDL_WaitEventTimeout(nullptr, kIdleWaitMs);
+        return;
+    }
     // Vsync paces a real display; where presenting does not wait (a virtual display, a
     // driver without vsync) this keeps the loop from spinning a core at thousands of frames.
     const double busy = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /

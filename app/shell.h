@@ -65,6 +65,10 @@ class Shell {
     void OnHidden();
     engine::World* world() const { return world_.get(); }
     const scene::PlayScene& scene() const { return scene_; }
+    /// Frames drawn in the window so far (frames that changed nothing are not drawn).
+    int framesDrawn() const { return framesDrawn_; }
+    /// Nothing has moved for a while, or the window is hidden: the loop runs slowly.
+    bool Idle() const;
     std::uint64_t seed() const { return seed_; }
 
   private:
@@ -75,6 +79,9 @@ class Shell {
     void InstallHooks();
     void PumpEvents();
     void HandleEvent(const SDL_Event& e);
+    void OnWindowEvent(std::uint8_t event);
+    void DrawWindowFrameIfChanged();
+    void DrawWindowFrame();
     float MeasureDelta();
     void Pace();
     bool TakeScreenshot();
@@ -105,6 +112,16 @@ class Shell {
     bool rowsFilled_ = false;
     bool screenshotTaken_ = false;
     int framesDrawn_ = 0;
+    bool drewThisFrame_ = false;
+    // Minimised or hidden: nothing is drawn.
+    bool windowHidden_ = false;
+    bool redrawNeeded_ = true;
+    std::uint64_t shownSignature_ = 0;
+    int unchangedFrames_ = 0;
+    // Half a second without change makes a static screen; it then runs at about 20 frames a
+    // second (any input wakes it at once).
+    static constexpr int kStillFramesBeforeIdle = 30;
+    static constexpr std::uint32_t kIdleWaitMs = 50;
     long long framesRun_ = 0;     // displayed frames, across scene reloads
     int reportedKeptTurn_ = -1;
     double playedSeconds_ = 0.0;  // frame time summed across scene reloads

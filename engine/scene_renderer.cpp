@@ -63,6 +63,12 @@ void SceneRenderer::DrawFrame(World& world) {
     renderer_.SetClipUI(nullptr);
 }
 
+std::uint64_t SceneRenderer::FrameSignature(World& world) {
+    renderer_.BeginSignature();
+    DrawFrame(world);
+    return renderer_.EndSignature();
+}
+
 void SceneRenderer::Collect(const GameObject& object) {
     if (!object.activeInHierarchy()) return;
     for (const auto& c : object.components()) {

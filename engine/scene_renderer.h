@@ -45,6 +45,10 @@ class SceneRenderer {
     /// which is how end-of-frame screen captures see what was drawn.
     void DrawFrame(World& world);
 
+    /// What DrawFrame would draw now, as a hash, without drawing: equal signatures, equal
+    /// pictures.
+    std::uint64_t FrameSignature(World& world);
+
     /// The field behind everything (the scene's background sprite usually covers it).
     Color clearColor = Hex(0x0B1230);
 

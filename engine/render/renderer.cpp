@@ -166,6 +166,11 @@ void Renderer::BeginFrame(Color clear) {
     if (!renderer_) return;
     UpdateCanvasRect();
     additive_ = false;
+    if (signing_) {
+        Sign(clear);
+        Sign(canvas_);
+        return;
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     // The bars too: on a phone taller than 9:16 the backdrop then reaches the screen's edges.
@@ -194,6 +199,10 @@ bool Renderer::SetClipUI(const Rect* pixels) {
                         static_cast<int>(std::ceil(y1)) - top};
     // Backends differ on what an empty clip rectangle means, so it is never set.
     if (clip.w <= 0 || clip.h <= 0) return false;
+    if (signing_) {
+        Sign(clip);
+        return true;
+    }
     SDL_RenderSetClipRect(renderer_, &clip);
     return true;
 }
@@ -280,6 +289,13 @@ void Renderer::DrawShapeUI(Shape s, const Rect& px, float rotationDeg, Color c) 
 void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, float sdlAngle,
                                Color c) {
     if (!renderer_ || w <= 0.0f || h <= 0.0f || c.a <= 0.0f) return;
+    if (signing_) {
+        const float what[] = {static_cast<float>(s), cx, cy, w, h, sdlAngle,
+                              additive_ ? 1.0f : 0.0f};
+        Sign(what);
+        Sign(c);
+        return;
+    }
     const SDL_BlendMode mode = additive_ ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (IsNineSlice(s)) {
         const float shortSide = std::min(w, h);
@@ -410,6 +426,13 @@ float Renderer::MeasureTextUI(std::string_view text, float heightPx, bool bold) 
 void Renderer::DrawTextOutput(std::string_view text, float left, float centerY, float emPx, Color c,
                               bool bold) {
     if (!renderer_ || text.empty() || emPx <= 0.0f || c.a <= 0.0f) return;
+    if (signing_) {
+        const float what[] = {left, centerY, emPx, bold ? 1.0f : 0.0f};
+        Sign(what);
+        Sign(c);
+        SignBytes(text.data(), text.size());
+        return;
+    }
     SDL_Texture* tex = nullptr;
     const GlyphAtlas* atlas = AtlasFor(emPx, bold, &tex);
     if (!atlas || !tex) return;
@@ -463,6 +486,26 @@ void Renderer::DrawTextUI(std::string_view text, const Rect& box, float heightPx
     const float k = OutputScale();
     DrawTextOutput(text, canvas_.x + left * k, canvas_.y + (box.y + box.height * 0.5f) * k, em * k,
                    c, bold);
+}
+
+// ---- frame signatures ----
+
+void Renderer::BeginSignature() {
+    signing_ = true;
+    signature_ = 14695981039346656037ull;  // FNV-1a
+}
+
+std::uint64_t Renderer::EndSignature() {
+    signing_ = false;
+    return signature_;
+}
+
+void Renderer::SignBytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        signature_ ^= p[i];
+        signature_ *= 1099511628211ull;
+    }
 }
 
 // ---- read back ----

@@ -64,6 +64,12 @@ class Renderer {
     /// Advance width in logical pixels at that font size.
     float MeasureTextUI(std::string_view text, float heightPx, bool bold = true) const;
 
+    /// Between these two, drawing reaches nothing: every call only folds what it would draw
+    /// (in output pixels, after the view and the letterbox) into a hash. Two frames with the
+    /// same signature look the same, so a window can skip drawing a frame that did not change.
+    void BeginSignature();
+    std::uint64_t EndSignature();
+
     /// RGB24 pixels of the canvas (tightly packed rows, top first): offscreen, the last frame
     /// drawn; in a window, the frame being drawn, in output pixels, between BeginFrame and
     /// EndFrame only (the back buffer is gone after presenting, so then it returns false).
@@ -97,6 +103,11 @@ class Renderer {
 
   private:
     void UpdateCanvasRect();
+    void SignBytes(const void* data, std::size_t size);
+    template <class T>
+    void Sign(const T& value) {
+        SignBytes(&value, sizeof value);
+    }
     /// The canvas's clip in output pixels (set by BeginFrame).
     SDL_Rect WholeCanvasPixels() const;
     SDL_Texture* Upload(int w, int h, const std::uint32_t* argb) const;
@@ -126,6 +137,8 @@ class Renderer {
     View view_;
     bool additive_ = false;
     bool frameOpen_ = false;  // between BeginFrame and EndFrame
+    bool signing_ = false;
+    std::uint64_t signature_ = 0;
 
     std::array<std::array<SDL_Texture*, kShapeLevels.size()>, kShapeCount> shapes_{};
     SDL_Texture* solid_ = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -320,6 +321,80 @@ TEST_F(AppRun, HidingTheTitleCardPausesNothing) {
     EXPECT_FALSE(ui.pause->activeSelf());
     EXPECT_EQ(shell.world()->time().timeScale, 1.0f);
     EXPECT_EQ(shell.Shutdown(), 0);
+}
+
+class StillWindow : public AppRun {
+  protected:
+    void SetUp() override {
+        AppRun::SetUp();
+        ASSERT_STREQ(std::getenv("SDL_VIDEODRIVER"), "dummy");
+        Options o;
+        o.dataDir = dir.string();
+        o.seedGiven = true;
+        o.seed = 8;
+        ASSERT_EQ(shell.Init(o), 0);
+    }
+    void TearDown() override {
+        shell.Shutdown();
+        AppRun::TearDown();
+    }
+    double Clock() { return shell.world()->time().unscaledTime; }
+    /// Frames until `seconds` more of the game's clock have passed; returns the frames run.
+    int RunFor(double seconds) {
+        const double end = Clock() + seconds;
+        int frames = 0;
+        while (Clock() < end && shell.Frame()) ++frames;
+        return frames;
+    }
+    /// Frames until the screen has been still long enough to slow down (within `seconds`).
+    bool RunUntilIdle(double seconds) {
+        const double end = Clock() + seconds;
+        while (!shell.Idle() && Clock() < end && shell.Frame()) {
+        }
+        return shell.Idle();
+    }
+    Shell shell;
+};
+
+TEST_F(StillWindow, TheTitleCardIsDrawnOnlyWhileSomethingMovesAndTheClockGoesOn) {
+    RunFor(3.0);  // the title card settles (the sign-in banner comes at 2.5 s)
+    ASSERT_TRUE(RunUntilIdle(3.0));
+    const int drawn = shell.framesDrawn();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double clockStart = Clock();
+    const int frames = RunFor(1.0);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    EXPECT_EQ(shell.framesDrawn(), drawn);  // nothing changed, nothing drawn
+    EXPECT_LT(frames, 40);                  // and the loop slowed down
+    EXPECT_GT(frames, 5);                   // but kept running
+    EXPECT_NEAR(Clock() - clockStart, wall, 0.3);  // on the real clock
+
+    // A tap on Play wakes it at once, and the match that starts is drawn.
+    Tap(shell, *shell.scene().uiManager->buttons.play);
+    RunFor(0.5);
+    EXPECT_GT(shell.framesDrawn(), drawn + 10);
+}
+
+TEST_F(StillWindow, AMinimisedWindowDrawsNothingAndIsDrawnAgainWhenRestored) {
+    RunFor(0.5);
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    const int drawn = shell.framesDrawn();
+    RunFor(1.0);
+    EXPECT_EQ(shell.framesDrawn(), drawn);
+    EXPECT_TRUE(shell.Idle());
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    for (int i = 0; i < 3; ++i) shell.Frame();
+    EXPECT_EQ(shell.framesDrawn(), drawn + 1);  // its picture may be gone: drawn again, once
+}
+
+TEST_F(StillWindow, ACaptureOfAStillFrameStillReadsThePicture) {
+    RunFor(3.0);
+    ASSERT_TRUE(RunUntilIdle(3.0));
+    auto& probe = shell.world()->CreateObject("probe").AddComponent<EndOfFrameCapture>();
+    RunFor(0.2);
+    EXPECT_TRUE(probe.captured);
+    EXPECT_GT(probe.width, 0);
 }
 
 }  // namespace
