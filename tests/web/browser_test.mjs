@@ -234,6 +234,27 @@ async function main() {
       expect(read === value, `read ${read} after the reload, set ${value}`);
     });
 
+    await check('an unfinished match is kept in the same saves and offered again after a reload', async () => {
+      needLoad();
+      await waitShown(page, 'title');
+      await tapButton(page, 'PlayButton');
+      await waitShown(page, 'hud');
+      // The first turn start is kept once the launcher is armed, half a second into the match.
+      await page.waitForFunction(() => Module.ccall('plinkstone_pref', 'number', ['string', 'number'],
+                                                    ['KeptMatch.Turn', -1]) === 1, null, { timeout: 10_000 });
+      await page.reload({ timeout: waitMs });
+      await waitRunning(page);
+      await waitShown(page, 'title');
+      expect(await readPref(page, 'KeptMatch.Turn') === 1, 'the kept match is gone after the reload');
+      await tapButton(page, 'ContinueMatchButton');
+      await waitShown(page, 'hud');
+      expect(await shown(page, 'title') === 0, 'Continue left the title card up');
+      // Back to the title card for the checks that follow.
+      await page.reload({ timeout: waitMs });
+      await waitRunning(page);
+      await waitShown(page, 'title');
+    });
+
     await check('the back button is the game\'s back key, and on the title card it leaves the game running', async () => {
       needLoad();
       const at = page.url();
