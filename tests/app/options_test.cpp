@@ -56,6 +56,8 @@ TEST(CommandLine, AcceptsEveryFlagInBothSpellings) {
         {{"--balls=1"}, [](const Options& o) { EXPECT_EQ(o.balls, 1); }},
         {{"--autoplay"}, [](const Options& o) { EXPECT_TRUE(o.autoplay && o.turns == 0 && o.balls == 0); }},
         {{"--autoplay", "--turns", "30"}, [](const Options& o) { EXPECT_EQ(o.turns, 30); }},
+        {{"--autoplay", "--new-match"}, [](const Options& o) { EXPECT_TRUE(o.autoplay && o.newMatch); }},
+        {{"--headless", "--progress"}, [](const Options& o) { EXPECT_TRUE(o.progress && !o.newMatch); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
         {{"--seed", "1", "--seed", "2"},
@@ -113,6 +115,9 @@ TEST(CommandLine, RejectsBadFlagsAndValuesWithAClearMessage) {
         {{"--autoplay", "--turns", "0"}, "from 1 to"},
         {{"--headless=yes"}, "takes no value"},
         {{"--autoplay=1"}, "takes no value"},
+        {{"--new-match"}, "--new-match needs --autoplay"},
+        {{"--autoplay", "--new-match=yes"}, "takes no value"},
+        {{"--progress=1"}, "takes no value"},
     };
     for (const auto& c : cases) {
         const ParseResult r = Parse(c.args);
@@ -127,7 +132,8 @@ TEST(CommandLine, RejectsBadFlagsAndValuesWithAClearMessage) {
 TEST(CommandLine, HelpNamesEveryFlag) {
     const std::string help = UsageText();
     for (const char* flag : {"--headless", "--seed", "--data-dir", "--seconds", "--screenshot",
-                             "--after", "--rows", "--balls", "--autoplay", "--turns", "--help"}) {
+                             "--after", "--rows", "--balls", "--autoplay", "--turns", "--new-match",
+                             "--progress", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }
