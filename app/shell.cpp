@@ -9,6 +9,7 @@
 
 #include "app/autoplay_bot.h"
 #include "app/sdl_platform.h"
+#include "app/window_icon.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/web_page.h"
 #include "engine/platform/web_persist.h"
@@ -134,6 +135,12 @@ int Shell::InitWindow() {
         return 1;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+#ifndef __EMSCRIPTEN__  // a page has its own icon
+    if (SDL_Surface* icon = DrawWindowIcon(64)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+#endif
     renderer_ = std::make_unique<engine::render::Renderer>();
     if (!renderer_->Init(window_, kCanvasWidth, kCanvasHeight)) {
         std::fprintf(stderr, "plinkstone: cannot draw in the window: %s\n", SDL_GetError());
@@ -446,6 +453,9 @@ void Shell::HandleEvent(const SDL_Event& e) {
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
                 input.QueueBackKey();
             }
+            if (e.key.repeat == 0 && IsFullscreenKey(e.key.keysym.sym, e.key.keysym.mod)) {
+                ToggleFullscreen();
+            }
             break;
         // Touches also arrive as emulated mouse events (SDL_TOUCH_MOUSEID); those are skipped so
         // a tap is one press, not two.
@@ -500,6 +510,20 @@ void Shell::HandleEvent(const SDL_Event& e) {
         default:
             break;
     }
+}
+
+bool Shell::IsFullscreenKey(int key, int modifiers) {
+    // F11, and Alt+Enter as on most desktops.
+    return key == SDLK_F11 ||
+           ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0);
+}
+
+void Shell::ToggleFullscreen() {
+#ifndef __EMSCRIPTEN__  // the page keeps the browser's own full-screen
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redrawNeeded_ = true;
+#endif
 }
 
 void Shell::OnWindowEvent(std::uint8_t event) {

@@ -65,6 +65,7 @@ class Shell {
     void OnHidden();
     engine::World* world() const { return world_.get(); }
     const scene::PlayScene& scene() const { return scene_; }
+    SDL_Window* window() const { return window_; }
     /// Frames drawn in the window so far (frames that changed nothing are not drawn).
     int framesDrawn() const { return framesDrawn_; }
     /// Nothing has moved for a while, or the window is hidden: the loop runs slowly.
@@ -80,6 +81,8 @@ class Shell {
     void PumpEvents();
     void HandleEvent(const SDL_Event& e);
     void OnWindowEvent(std::uint8_t event);
+    static bool IsFullscreenKey(int key, int modifiers);
+    void ToggleFullscreen();
     void DrawWindowFrameIfChanged();
     void DrawWindowFrame();
     float MeasureDelta();

@@ -16,6 +16,7 @@
 #include "match/cell_type.h"
 #include "match/constants.h"
 #include "match/game_manager.h"
+#include "scene/destroyer_look.h"
 #include "scene/gameplay_tuning.h"
 #include "scene/play_scene.h"
 
@@ -264,13 +265,15 @@ engine::Prefab AddCoinTemplate() {
 // ---------------------------------------------------------------- line destroyers
 
 GameObject& Beam(World& w, GameObject& parent, const char* name, float rotation, Color c) {
+    namespace dl = destroyer_look;
     GameObject& beam = w.CreateObject(name, &parent);
     beam.transform().SetLocalRotation(rotation);
     // Long enough to cross the whole board from any cell.
-    AddSprite(w, beam, "Glow", Shape::Beam, c.WithAlpha(0.55f), {24.0f, 0.9f}, kOrderBeam)
+    AddSprite(w, beam, "Glow", Shape::Beam, c.WithAlpha(dl::kBeamGlowAlpha),
+              {24.0f, dl::kBeamGlowWidth}, kOrderBeam)
         .additive = true;
-    AddSprite(w, beam, "Core", Shape::Beam, Color{1.0f, 1.0f, 1.0f, 0.95f}, {24.0f, 0.22f},
-              kOrderBeam + 1)
+    AddSprite(w, beam, "Core", Shape::Beam, dl::kBarColor.WithAlpha(dl::kBeamCoreAlpha),
+              {24.0f, dl::kBeamCoreWidth}, kOrderBeam + 1)
         .additive = true;
     beam.SetActive(false);  // lit only during a flash
     return beam;
@@ -282,26 +285,29 @@ engine::Prefab DestroyerTemplate(bool horizontal, bool vertical) {
                            : horizontal           ? "RowDestroyer"
                                                   : "ColumnDestroyer";
         GameObject& root = PickupRoot(w, name, Constants::DestroyerPower_TAG);
-        const Color beamColor = horizontal && vertical ? Hex(0xFF5CE1)
-                                : horizontal           ? Hex(0xFFB23D)
-                                                       : Hex(0x4DE1FF);
+        namespace dl = destroyer_look;
+        const Color beamColor = horizontal && vertical ? dl::kCrossColor
+                                : horizontal           ? dl::kRowColor
+                                                       : dl::kColumnColor;
         GameObject& look = w.CreateObject("Look", &root);
-        AddSprite(w, look, "Glow", Shape::SoftCircle, beamColor.WithAlpha(0.3f), {0.95f, 0.95f},
-                  kOrderPieceShadow)
+        AddSprite(w, look, "Glow", Shape::SoftCircle, beamColor.WithAlpha(dl::kGlowAlpha),
+                  {dl::kGlowSize, dl::kGlowSize}, kOrderPieceShadow)
             .additive = true;
-        AddSprite(w, look, "Disc", Shape::Circle, Hex(0x1B2357), {0.58f, 0.58f}, kOrderPiece);
-        AddSprite(w, look, "Rim", Shape::Ring, beamColor, {0.62f, 0.62f}, kOrderPieceDetail);
+        AddSprite(w, look, "Disc", Shape::Circle, dl::kDiscColor, {dl::kDiscSize, dl::kDiscSize},
+                  kOrderPiece);
+        AddSprite(w, look, "Rim", Shape::Ring, beamColor, {dl::kRimSize, dl::kRimSize},
+                  kOrderPieceDetail);
         Destroyer& d = root.AddComponent<Destroyer>();
         d.look = &look;
         d.isHorizontal = horizontal;
         d.isVertical = vertical;
         if (horizontal) {
-            AddSprite(w, look, "GlyphRow", Shape::Capsule, Hex(0xFFFFFF), {0.42f, 0.1f},
+            AddSprite(w, look, "GlyphRow", Shape::Capsule, dl::kBarColor, dl::kBarSize,
                       kOrderPieceDetail + 1);
             d.line.push_back(&Beam(w, root, "RowBeam", 0.0f, beamColor));
         }
         if (vertical) {
-            AddSprite(w, look, "GlyphColumn", Shape::Capsule, Hex(0xFFFFFF), {0.42f, 0.1f},
+            AddSprite(w, look, "GlyphColumn", Shape::Capsule, dl::kBarColor, dl::kBarSize,
                       kOrderPieceDetail + 1, {}, 90.0f);
             d.line.push_back(&Beam(w, root, "ColumnBeam", 90.0f, beamColor));
         }

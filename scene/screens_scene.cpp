@@ -5,6 +5,7 @@
 
 #include "match/game_manager.h"
 #include "scene/audio_scene.h"
+#include "scene/destroyer_look.h"
 #include "scene/play_scene.h"
 #include "scene/services_scene.h"
 #include "scene/shop_scene.h"
@@ -56,6 +57,31 @@ Ferrowind::Glimra::GameManager* FindGameManager(World& world) {
 void Brick(World& w, GameObject& parent, Rect r, Color c, std::string_view number) {
     ui::MakeImage(w, parent, "Brick", r, Shape::RoundedSquare, c);
     ui::MakeText(w, parent, "Number", r, number, r.height * 0.5f, kDark);
+}
+
+/// A row destroyer as the board draws one, `cell` pixels to a cell, centred at (cx, cy), with
+/// its beam lit across the picture.
+void RowDestroyer(World& w, GameObject& parent, float cx, float cy, float cell) {
+    namespace look = destroyer_look;
+    const auto square = [&](float cells) {
+        const float side = cells * cell;
+        return Rect{cx - side * 0.5f, cy - side * 0.5f, side, side};
+    };
+    const auto band = [&](float cells) {
+        const float thick = cells * cell;
+        return Rect{cx - 66.0f, cy - thick * 0.5f, 132.0f, thick};
+    };
+    ui::MakeImage(w, parent, "BeamGlow", band(look::kBeamGlowWidth), Shape::Beam,
+                  look::kRowColor.WithAlpha(look::kBeamGlowAlpha));
+    ui::MakeImage(w, parent, "BeamCore", band(look::kBeamCoreWidth), Shape::Beam,
+                  look::kBarColor.WithAlpha(look::kBeamCoreAlpha));
+    ui::MakeImage(w, parent, "Glow", square(look::kGlowSize), Shape::SoftCircle,
+                  look::kRowColor.WithAlpha(look::kGlowAlpha));
+    ui::MakeImage(w, parent, "Disc", square(look::kDiscSize), Shape::Circle, look::kDiscColor);
+    ui::MakeImage(w, parent, "Rim", square(look::kRimSize), Shape::Ring, look::kRowColor);
+    const Rect bar{cx - look::kBarSize.x * cell * 0.5f, cy - look::kBarSize.y * cell * 0.5f,
+                   look::kBarSize.x * cell, look::kBarSize.y * cell};
+    ui::MakeImage(w, parent, "GlyphRow", bar, Shape::Capsule, look::kBarColor);
 }
 
 void Star(World& w, GameObject& parent, Rect r) {
@@ -381,9 +407,8 @@ GameObject& BuildHelp(World& w, UIManager& m) {
                 Star(w, pic, Rect{80, 44, 52, 52});
                 break;
             case 3:
-                ui::MakeImage(w, pic, "Row", Rect{4, 64, 132, 22}, Shape::Beam, kBand1);
-                ui::MakeImage(w, pic, "Column", Rect{59, 8, 22, 134}, Shape::Beam, kBand1);
-                ui::MakeImage(w, pic, "Core", Rect{54, 59, 32, 32}, Shape::Circle, ui::kText);
+                pic.SetName("DestroyerPicture");
+                RowDestroyer(w, pic, 70.0f, 75.0f, 110.0f);
                 break;
             default:
                 Brick(w, pic, Rect{30, 50, 80, 80}, kBand3, "9");

@@ -397,5 +397,30 @@ TEST_F(StillWindow, ACaptureOfAStillFrameStillReadsThePicture) {
     EXPECT_GT(probe.width, 0);
 }
 
+TEST_F(StillWindow, FElevenAndAltEnterToggleFullScreen) {
+    const auto press = [this](SDL_Keycode key, Uint16 modifiers) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = modifiers;
+        SDL_PushEvent(&e);
+        for (int i = 0; i < 2; ++i) shell.Frame();
+    };
+    const auto full = [this] {
+        return (SDL_GetWindowFlags(shell.window()) & SDL_WINDOW_FULLSCREEN) != 0;
+    };
+    ASSERT_FALSE(full());
+    press(SDLK_F11, KMOD_NONE);
+    EXPECT_TRUE(full());
+    press(SDLK_F11, KMOD_NONE);
+    EXPECT_FALSE(full());
+    press(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(full());
+    press(SDLK_RETURN, KMOD_NONE);  // a plain Enter is not the toggle
+    EXPECT_TRUE(full());
+    press(SDLK_KP_ENTER, KMOD_RALT);
+    EXPECT_FALSE(full());
+}
+
 }  // namespace
 }  // namespace plinkstone
