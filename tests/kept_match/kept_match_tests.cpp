@@ -273,6 +273,44 @@ TEST_F(KeptMatchTest, AContinueOfferPendingAtAKillComesBackAfterTheTurnBeforeThe
     FAIL() << "no seed lost a match after its first turns";
 }
 
+TEST_F(KeptMatchTest, AContinuePaidForIsKeptSoAKillAfterItDoesNotBringTheLossBack) {
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        const fs::path file = File("paid" + std::to_string(seed) + ".sqlite");
+        fs::path killed;
+        int lossTurn = 0, paidFrom = 0;
+        {
+            GameRun run(file, seed);
+            run.store->SetInt(Utils::PLAYER_PREFS_COIN, 100);
+            ASSERT_TRUE(run.Until([&] { return run.Shown(run.ui().continueMenu); }));
+            lossTurn = run.gm().nTurn;
+            if (lossTurn < 3) continue;
+            run.bot.reset();  // the player pays instead of declining, after a second's thought
+            for (int f = 0; f < 60; ++f) run.Frame();
+            ASSERT_TRUE(run.Shown(run.ui().continueMenu));
+            paidFrom = Utils::GetCoins();
+            run.Tap(run.ui().buttons.continueStars);
+            ASSERT_FALSE(run.Shown(run.ui().continueMenu));
+            ASSERT_TRUE(run.Until([&] { return run.gm().keptTurn() == lossTurn; }));
+            killed = KillCopy(file, "killed.sqlite");
+        }
+        GameRun again(killed, seed);
+        EXPECT_EQ(Utils::GetCoins(), paidFrom - 100);
+        again.bot.reset();
+        again.Frame();
+        again.Tap(again.ui().buttons.continueMatch);
+        again.Frame();
+        // The turn of the loss, its three lowest rows gone, the continue counted: nothing to pay again.
+        EXPECT_EQ(again.gm().nTurn, lossTurn);
+        EXPECT_EQ(again.gm().continueCount, 1);
+        EXPECT_FALSE(again.Shown(again.ui().continueMenu));
+        for (int f = 0; f < 30; ++f) again.Frame();  // the board stands clear of the launcher
+        EXPECT_FALSE(again.Shown(again.ui().continueMenu));
+        return;
+    }
+    FAIL() << "no seed lost a match after its first turns";
+}
+
 struct Damage {
     const char* name;
     void (*apply)(engine::PreferenceStore& store, KeptMatch& match);  // match re-saved when changed
