@@ -1,7 +1,7 @@
 #pragma once
-// A switch of the settings page (sound or music): a tap flips the setting, and the button
-// shows the setting's state with one of two pictures and its face colour. It follows the
-// setting's change event while enabled.
+// A switch of the settings page (sound, music, speed-up): a tap flips the setting, and the
+// button shows the setting's state with one of two pictures and its face colour. It follows
+// the setting's change event while enabled.
 #include "engine/behaviour.h"
 #include "engine/event.h"
 #include "engine/ui/ui_system.h"

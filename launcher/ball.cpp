@@ -17,6 +17,7 @@ void Ball::SetColor(engine::Color c) {
 
 void Ball::Awake() {
     rb = gameObject().GetComponent<engine::Rigidbody>();
+    collider_ = gameObject().GetComponent<engine::CircleCollider>();
     wallLayer_ = world().Layer(Walls::WALL_LAYER);
 }
 
@@ -24,6 +25,8 @@ void Ball::OnEnable() {
     // A ball switched off within a second of a wall touch must count walls again.
     canCount = false;
     wallPauseSteps_ = 0;
+    // Back in the game after a recall: it touches things again.
+    if (collider_ != nullptr && !collider_->enabled()) collider_->SetEnabled(true);
     offsetDirection = {};
     timer = 0.0f;
     hasGrounded = false;
@@ -55,6 +58,16 @@ void Ball::FixedUpdate() {
         offsetDirection = baseOffsetDirection;
         Speed += 5.0f;
     }
+}
+
+bool Ball::Recall() {
+    if (hasGrounded) return false;
+    hasGrounded = true;
+    timer = 0.0f;
+    count = 0;
+    if (rb) rb->SetVelocity({});
+    if (collider_ != nullptr) collider_->SetEnabled(false);
+    return true;
 }
 
 void Ball::Reflect(const engine::Collision& collision) {

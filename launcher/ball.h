@@ -43,6 +43,9 @@ class Ball : public engine::Behaviour {
 
     /// Gives the ball (and its glow) a colour.
     void SetColor(engine::Color c);
+    /// Stops a ball in flight and sends it home through everything, touching nothing.
+    /// False for a ball already on its way home (it has been counted).
+    bool Recall();
 
   protected:
     void Awake() override;
@@ -61,6 +64,7 @@ class Ball : public engine::Behaviour {
     static constexpr float kWallCountPauseSeconds = 1.0f;
     int wallLayer_ = -1;
     int wallPauseSteps_ = 0;  // fixed steps until a wall touch counts again
+    engine::Collider* collider_ = nullptr;
 };
 
 }  // namespace Ferrowind::Glimra

@@ -76,6 +76,7 @@ void Player::ResetBalls() {
     // The volley of a torn-down match must not go on launching into the next one.
     StopAllRoutines();
     launching_ = false;
+    inVolley_ = false;
     for (Ball* b : balls) world().Destroy(b->gameObject());
     balls.clear();
     for (GreenBall* g : greenballs) {
@@ -117,6 +118,7 @@ void Player::UnsubscribeToInputManager() {
 
 void Player::OnDisable() {
     launching_ = false;  // a launcher switched off launches no more
+    inVolley_ = false;
     UnsubscribeToInputManager();
 }
 
@@ -156,6 +158,7 @@ void Player::EndFiring(engine::Vec3) {
     volleySteps_ = 0;
     launched_ = 0;
     launching_ = true;
+    inVolley_ = true;
     LaunchDueBalls();  // the first ball leaves in the frame of the release
 }
 
@@ -208,18 +211,31 @@ void Player::OnBallHitWall(Ball* ball) {
         ShowLauncher(true);
     }
     stopedBallsCount += 1;
-    if (AllBallsStoped()) {
-        for (std::size_t i = 0; i < greenballs.size();) {
-            GreenBall* g = greenballs[i];
-            if (!g->gameObject().activeSelf()) {
-                ++i;
-                continue;
-            }
-            if (g->hitFloor.HasHandlers()) g->hitFloor.Raise();
-            greenballs.erase(greenballs.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        TurnEnded.Raise();
+    if (AllBallsStoped()) EndVolley();
+}
+
+void Player::Recall() {
+    if (!allLaunched()) return;
+    for (Ball* b : balls) {
+        if (b->gameObject().activeInHierarchy() && b->Recall()) stopedBallsCount += 1;
     }
+    // With none landed yet the launcher stays where it is.
+    ShowLauncher(true);
+    if (AllBallsStoped()) EndVolley();
+}
+
+void Player::EndVolley() {
+    inVolley_ = false;
+    for (std::size_t i = 0; i < greenballs.size();) {
+        GreenBall* g = greenballs[i];
+        if (!g->gameObject().activeSelf()) {
+            ++i;
+            continue;
+        }
+        if (g->hitFloor.HasHandlers()) g->hitFloor.Raise();
+        greenballs.erase(greenballs.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    TurnEnded.Raise();
 }
 
 void Player::ShowLauncher(bool isShown) {

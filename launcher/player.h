@@ -98,6 +98,13 @@ class Player : public engine::Behaviour {
 
     /// True from the release until every ball of the volley has left the launcher.
     bool launching() const { return launching_; }
+    /// True from an accepted release until the turn's end.
+    bool inVolley() const { return inVolley_; }
+    /// In a volley whose balls have all left the launcher.
+    bool allLaunched() const { return inVolley_ && launched_ == balls.size(); }
+    /// Sends every ball still in flight home at once, touching nothing on its way; each counts
+    /// as landed and the turn ends as it would have. Only once every ball has been launched.
+    void Recall();
 
   protected:
     void OnDisable() override;
@@ -112,6 +119,8 @@ class Player : public engine::Behaviour {
     /// time after the release, counted in fixed steps, several in one step if need be.
     void LaunchDueBalls();
     void Launch(Ball& ball, float headStart);
+    /// Every ball is home: green balls go home too, and the turn ends.
+    void EndVolley();
     void HandleTouchMove();
     void DoRayCast(const engine::RaycastHit& previousHit, engine::Vec2 dir);
     /// The preview is swept with the ball's own size, so its dots lie where the ball's centre
@@ -133,6 +142,7 @@ class Player : public engine::Behaviour {
     bool aimRefused_ = false;
     // The volley being launched: where from, which way, and how far its clock has run.
     bool launching_ = false;
+    bool inVolley_ = false;
     std::size_t launched_ = 0;
     long long volleySteps_ = 0;  // fixed steps since the release
     engine::Vec3 volleyStart_;

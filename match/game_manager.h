@@ -25,6 +25,7 @@ class UIManager;
 namespace Ferrowind::Glimra {
 
 class Player;
+class VolleyControls;
 class Cell;
 class AddBall;
 class AddCoin;
@@ -66,6 +67,8 @@ public:
     engine::GameObject* background = nullptr;
     UIManager* uiManager = nullptr;
     Player* player = nullptr;
+    /// The volley's speed, restored when the pause ends. May be null (no HUD).
+    VolleyControls* volleyControls = nullptr;
 
     // --- set by code ---
     engine::Rect screenRect;

@@ -3,6 +3,7 @@
 #include "board/destroyer.h"
 #include "engine/platform/platform.h"
 #include "launcher/player.h"
+#include "launcher/volley_controls.h"
 #include "match/game_manager.h"
 #include "screens/store_links.h"
 #include "screens/ui_manager.h"
@@ -93,7 +94,8 @@ void GameManager::Pause() {
 
 void GameManager::OnResumeButtonClicked() {
     Click();
-    world().time().timeScale = 1.0f;
+    // A volley paused during a fast-forward goes on at its speed.
+    world().time().timeScale = volleyControls != nullptr ? volleyControls->speed() : 1.0f;
     uiManager->pause->SetActive(false);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_players.h"
 #include "scene/play_scene.h"
+#include "scene/switch_button.h"
 #include "scene/ui_style.h"
 
 namespace scene {
@@ -46,12 +47,6 @@ using engine::Rect;
 using engine::World;
 using engine::render::Shape;
 
-constexpr float kDisc = 150.0f;
-// On and off must read apart at a glance (over 3:1 between them), each with its icon in the
-// ink that stands out on it.
-constexpr Color kSwitchOn = ui::kPrimary;
-constexpr Color kSwitchOff = engine::Hex(0x1c2050);
-
 /// A speaker: a box and a cone opening to the right, centred in a `size` square. The cone is
 /// the triangle shape turned so its right angle points left: it then fills the left half of
 /// its rect's diamond, with the open side through the rect's centre.
@@ -81,58 +76,21 @@ void Note(World& w, GameObject& icon, float size, Color c) {
     ui::MakeImage(w, icon, "Flag", Rect{cx + 2, cy - 36, 26, 16}, Shape::RoundedRect, c);
 }
 
-/// The "off" cross-out: a bar across the icon.
-void Slash(World& w, GameObject& icon, float size, Color c) {
-    auto& bar = ui::MakeImage(w, icon, "Slash", Rect{size * 0.5f - 50, size * 0.5f - 5, 100, 10},
-                              Shape::RoundedRect, c);
-    bar.rotation = 45.0f;
+void SoundIcon(World& w, GameObject& icon, float size, Color ink, bool on) {
+    Speaker(w, icon, size, ink);
+    if (on) Waves(w, icon, size, ink.WithAlpha(0.9f));
 }
 
-struct SwitchParts {
-    engine::UIButton* button = nullptr;
-    engine::UIImage* face = nullptr;
-    GameObject* on = nullptr;
-    GameObject* off = nullptr;
-    GameObject* object = nullptr;
-};
-
-SwitchParts BuildSwitch(World& w, GameObject& parent, Rect r, const char* name, const char* caption,
-                        bool music) {
-    SwitchParts p;
-    GameObject& holder = w.CreateObject(std::string(name) + "Switch", &parent);
-    holder.AddComponent<engine::UIElement>(r);
-    ui::Button b = ui::MakeButton(w, holder, std::string(name) + "Button",
-                                  Rect{(r.width - kDisc) * 0.5f, 0, kDisc, kDisc}, "", ui::kQuiet,
-                                  ui::kFontButton, Shape::Circle);
-    // The switch's own plate, inside the face (the button's look owns the face colour).
-    p.face = &ui::MakeImage(w, *b.content, "Plate", Rect{10, 10, kDisc - 20, kDisc - 20},
-                            Shape::Circle, kSwitchOn);
-    for (int state = 0; state < 2; ++state) {
-        GameObject& icon = w.CreateObject(state == 0 ? "On" : "Off", b.content);
-        icon.AddComponent<engine::UIElement>(Rect{0, 0, kDisc, kDisc});
-        const Color ink = ui::LabelInkOn(state == 0 ? kSwitchOn : kSwitchOff);
-        if (music) {
-            Note(w, icon, kDisc, ink);
-        } else {
-            Speaker(w, icon, kDisc, ink);
-            if (state == 0) Waves(w, icon, kDisc, ink.WithAlpha(0.9f));
-        }
-        if (state == 1) Slash(w, icon, kDisc, engine::Hex(0xff6b8b));
-        (state == 0 ? p.on : p.off) = &icon;
-    }
-    ui::MakeText(w, holder, "Caption", Rect{0, kDisc + 20, r.width, 50}, caption, ui::kFontBody,
-                 ui::kTextDim);
-    p.button = b.button;
-    p.object = b.object;
-    return p;
+void MusicIcon(World& w, GameObject& icon, float size, Color ink, bool) {
+    Note(w, icon, size, ink);
 }
 
 }  // namespace
 
 AudioButtons BuildAudioButtons(World& world, GameObject& parent, Rect soundRect, Rect musicRect) {
     AudioButtons out;
-    SwitchParts sound = BuildSwitch(world, parent, soundRect, "Sound", "Sound", false);
-    SwitchParts music = BuildSwitch(world, parent, musicRect, "Music", "Music", true);
+    SwitchParts sound = BuildSwitch(world, parent, soundRect, "Sound", "Sound", SoundIcon);
+    SwitchParts music = BuildSwitch(world, parent, musicRect, "Music", "Music", MusicIcon);
     // Filled while their objects are off, so they wake (and read the switches) complete.
     sound.object->SetActive(false);
     auto& sb = sound.object->AddComponent<SoundButton>();

@@ -12,6 +12,8 @@
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
 #include "launcher/spike_tint.h"
+#include "launcher/volley_controls.h"
+#include "screens/ui_manager.h"
 #include "match/constants.h"
 #include "match/game_manager.h"
 #include "scene/ball_colors.h"
@@ -165,8 +167,24 @@ void BuildLauncher(engine::World& world, PlayScene& s) {
     spike.SetActive(false);
     player.DisplayNRemainingBalls(false);
 
+    auto& controls = launcher.AddComponent<VolleyControls>();
+    controls.player = &player;
+    if (s.uiManager != nullptr) {
+        controls.fastForwardButton = s.uiManager->buttons.fastForward;
+        controls.fastForwardLabel = s.uiManager->hudSpeed;
+        controls.recallButton = s.uiManager->buttons.recall;
+        if (s.uiManager->bottomHud != nullptr) controls.hint = s.uiManager->bottomHud->FindChild("Hint");
+        if (controls.fastForwardButton != nullptr)
+            controls.fastForwardButton->onClick.Add(&controls, &VolleyControls::SpeedUp);
+        if (controls.recallButton != nullptr)
+            controls.recallButton->onClick.Add(&player, &Player::Recall);
+    }
+
     s.player = &player;
-    if (s.gameManager) s.gameManager->player = &player;
+    if (s.gameManager) {
+        s.gameManager->player = &player;
+        s.gameManager->volleyControls = &controls;
+    }
 }
 
 }  // namespace scene

@@ -10,6 +10,7 @@
 #include "scene/services_scene.h"
 #include "scene/shop_scene.h"
 #include "scene/ui_style.h"
+#include "scene/volley_controls_scene.h"
 #include "screens/continue.h"
 #include "screens/toast.h"
 #include "screens/toast_animator.h"
@@ -218,6 +219,7 @@ GameObject& BuildHud(World& w, UIManager& m) {
     ui::MakeText(w, bottom, "Hint", Rect{0, 0, 720, 46}, "Drag to aim, release to fire",
                  ui::kFontSmall, ui::kTextDim.WithAlpha(0.7f));
     m.bottomHud = &bottom;
+    BuildVolleyControls(w, bottom, m);
     return s;
 }
 
@@ -347,7 +349,8 @@ GameObject& BuildSettings(World& w, UIManager& m) {
     GameObject& switches = w.CreateObject("Switches", &card);
     switches.AddComponent<engine::UIElement>(Rect{0, 130, 540, 260});
     AudioButtons audio =
-        BuildAudioButtons(w, switches, Rect{70, 0, 180, 240}, Rect{290, 0, 180, 240});
+        BuildAudioButtons(w, switches, Rect{15, 0, 170, 240}, Rect{185, 0, 170, 240});
+    BuildAutoSpeedSwitch(w, switches, Rect{355, 0, 170, 240}, m);
     m.buttons.sound = audio.soundButton;
     m.buttons.music = audio.musicButton;
     BuildMoreGamesButton(w, card, Rect{70, 410, 400, 100});

@@ -23,6 +23,8 @@ class UIManager : public engine::Behaviour {
     engine::UIText* hudCurrentScore = nullptr;
     engine::UIText* hudBestScore = nullptr;
     engine::UIText* hudCoins = nullptr;
+    /// The fast-forward control's speed.
+    engine::UIText* hudSpeed = nullptr;
     engine::GameObject* shop = nullptr;
     engine::GameObject* settings = nullptr;
     engine::GameObject* pause = nullptr;
@@ -92,6 +94,9 @@ class UIManager : public engine::Behaviour {
         engine::UIButton* continueNo = nullptr;
         engine::UIButton* sound = nullptr;
         engine::UIButton* music = nullptr;
+        engine::UIButton* autoSpeed = nullptr;
+        engine::UIButton* fastForward = nullptr;
+        engine::UIButton* recall = nullptr;
     } buttons;
 
 

@@ -12,6 +12,7 @@
 #include "launcher/green_ball.h"
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
+#include "launcher/volley_controls.h"
 #include "match/constants.h"
 #include "match/game_manager.h"
 #include "tests/support/play_scene_fixture.h"
@@ -42,6 +43,8 @@ class LauncherTest : public scenetest::PlaySceneTest {
         rightWall = gm->rightWall;
         bottomLimit = gm->bottomLimit;
         if (detachFromTurnCycle) player->TurnEnded.Remove(gm, &GameManager::OnTurnEnded);
+        // Volleys keep 1x unless a test speeds them up.
+        Ferrowind::Glimra::VolleyControls::SetAutoSpeedOn(false);
         ASSERT_EQ(player->trajectoryDots.size(), 25u);
     }
 
