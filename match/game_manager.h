@@ -167,8 +167,9 @@ public:
     /// Reads the kept match at set-up: a usable one is offered on the title card, an unusable
     /// one is dropped with a line on stderr.
     void LoadKeptMatch();
-    /// The match as it stands at a turn start.
-    KeptMatch CaptureMatch() const;
+    /// The match as it stands at a turn start; `ids` (when given) gets the board object each
+    /// kept entry stands for.
+    KeptMatch CaptureMatch(std::vector<engine::ObjectId>* ids = nullptr) const;
     /// Writes the match at a turn start, in one transaction.
     void KeepMatch();
     /// Drops the kept match (a new match, a lost one), durably.

@@ -46,7 +46,7 @@ void GameManager::OfferKeptMatch() {
     if (uiManager) uiManager->OfferKeptMatch(keptTurn());
 }
 
-KeptMatch GameManager::CaptureMatch() const {
+KeptMatch GameManager::CaptureMatch(std::vector<engine::ObjectId>* ids) const {
     KeptMatch m;
     m.turn = nTurn;
     m.continueCount = continueCount;
@@ -66,7 +66,8 @@ KeptMatch GameManager::CaptureMatch() const {
     m.objects.reserve(cells.size());
     for (const auto& ref : cells) {
         const engine::GameObject* o = ref.get();
-        if (o == nullptr) continue;
+        // A piece switched off on the floor takes no part in play any more.
+        if (o == nullptr || !o->activeSelf()) continue;
         KeptObject k;
         engine::Vec3 at = o->transform().position();
         for (const auto& [id, end] : slideEnds_) {
@@ -95,17 +96,14 @@ KeptMatch GameManager::CaptureMatch() const {
             continue;  // nothing the board makes
         }
         m.objects.push_back(k);
+        if (ids != nullptr) ids->push_back(o->id());
     }
     return m;
 }
 
 void GameManager::KeepMatch() {
-    KeptMatch m = CaptureMatch();
     keptIds_.clear();
-    for (const auto& ref : cells) {
-        const engine::GameObject* o = ref.get();
-        if (o != nullptr) keptIds_.push_back(o->id());
-    }
+    KeptMatch m = CaptureMatch(&keptIds_);
     engine::PreferenceStore& store = engine::Prefs();
     engine::PreferenceStore::Transaction save(store);
     kept_match_store::Save(store, m);
