@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -134,6 +137,53 @@ std::string UriPath(const std::string& path) {
     return out;
 }
 
+/// The file's bytes up to the end of its last page, a cut last page filled with `filler`,
+/// as a read-only database in memory; null when the file ends on a page boundary.
+sqlite3* OpenFilled(const std::string& bytes, unsigned char filler) {
+    if (bytes.size() < 100) return nullptr;
+    std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    if (page == 1) page = 65536;
+    if (page < 512 || (page & (page - 1)) != 0) page = 4096;
+    if (bytes.size() % page == 0) return nullptr;
+    const std::size_t whole = (bytes.size() / page + 1) * page;
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(whole));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    std::memset(copy + bytes.size(), filler, whole - bytes.size());
+    copy[18] = copy[19] = 1;  // an in-memory copy cannot keep a write-ahead log
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
+        sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(whole), static_cast<sqlite3_int64>(whole),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        sqlite3_close(db);  // the copy goes with it (or was freed by the failed call)
+        return nullptr;
+    }
+    return db;
+}
+
+/// Rows both readings give alike: a row whose bytes reach into the cut reads differently
+/// under two fillers, one that lies wholly before the cut reads the same.
+std::vector<Copy> Agreeing(const std::vector<Copy>& a, const std::vector<Copy>& b) {
+    std::vector<Copy> out(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        out[i].complete = a[i].complete && b[i].complete;
+        for (const auto& [id, rows] : a[i].byKey) {
+            auto other = b[i].byKey.find(id);
+            if (other == b[i].byKey.end()) continue;
+            for (const Row& row : rows) {
+                bool same = false;
+                for (const Row& r : other->second) same = same || r == row;
+                if (same) out[i].byKey[id].push_back(row);
+            }
+        }
+    }
+    return out;
+}
+
+/// A cut file names b-trees past its end, which makes the whole schema unreadable; this
+/// lets the tables that are still there be read (a read-only connection writes nothing).
+void ReadLeniently(sqlite3* db) { sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr); }
+
 }  // namespace
 
 std::string ColumnList(const Table& table) {
@@ -207,10 +257,29 @@ void BindRow(sqlite3_stmt* stmt, const Row& row) {
 
 std::vector<SalvagedTable> Salvage(const std::string& path, const Schema& schema, bool ignoreLocks) {
     std::vector<SalvagedTable> out(schema.tables.size());
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Cut inside a page: the rest of that page reads as zeros, and rows reaching into it look
+    // whole but are not. Two fillers tell them apart.
+    sqlite3* zeros = OpenFilled(bytes, 0x00);
+    sqlite3* ones = zeros != nullptr ? OpenFilled(bytes, 0xff) : nullptr;
+    if (zeros != nullptr && ones != nullptr) {
+        ReadLeniently(zeros);
+        ReadLeniently(ones);
+        for (std::size_t i = 0; i < schema.tables.size(); ++i) {
+            const Table& t = schema.tables[i];
+            Vote(t, Agreeing(ReadCopies(zeros, t), ReadCopies(ones, t)), out[i]);
+        }
+    }
+    sqlite3_close(zeros);
+    sqlite3_close(ones);
+    if (zeros != nullptr) return out;
+
     sqlite3* db = nullptr;
     // Immutable: read the bytes as they are, past another process's lock (what it last committed).
     const std::string name = ignoreLocks ? "file:" + UriPath(path) + "?immutable=1" : path;
     if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        ReadLeniently(db);
         for (std::size_t i = 0; i < schema.tables.size(); ++i) Vote(schema.tables[i], ReadCopies(db, schema.tables[i]), out[i]);
     }
     sqlite3_close(db);

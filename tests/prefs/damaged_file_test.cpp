@@ -196,6 +196,32 @@ TEST_F(DamagedFileTest, AFlippedByteInAnyCopyOfARowIsCaughtAndOutvoted) {
     }
 }
 
+// Cut inside the table's page with every spare copy gone: the rows whose bytes lie before
+// the cut come back, and a row reaching into the cut never comes back with a wrong value.
+TEST_F(DamagedFileTest, ACutInsideTheLastPageKeepsItsWholeRowsAndNoHalfOnes) {
+    for (std::size_t lost : {1u, 20u, 79u, 200u}) {
+        SCOPED_TRACE(std::to_string(lost) + " bytes of the table's page cut");
+        Reset();
+        WriteSavedStore();
+        const int table = RootPage("prefs");
+        std::filesystem::resize_file(path(), static_cast<std::size_t>(table) * 4096 - lost);
+        testing::internal::CaptureStderr();
+        auto store = PreferenceStore::Open(path());
+        testing::internal::GetCapturedStderr();
+        int kept = 0;
+        for (const auto& [key, value] : kSaved) {
+            if (!store->HasKey(key)) continue;
+            ++kept;
+            EXPECT_EQ(store->GetInt(key, -1), value) << key;
+        }
+        // The first row saved lies at the page's very end: one byte cut damages it alone.
+        if (lost == 1) {
+            EXPECT_EQ(kept, 3);
+        }
+        EXPECT_LT(kept, 4);
+    }
+}
+
 TEST_F(DamagedFileTest, ASecondSetAsideInTheSameSecondKeepsTheFirst) {
     std::vector<std::string> damaged;
     for (int i = 0; i < 3; ++i) {

@@ -78,21 +78,26 @@ bool LookUp(sqlite3* db, const std::string& sql, const std::string& key, std::st
 }
 
 /// What an independent reader still gets from a damaged copy: each expected row looked up by
-/// its key, through the table's own key index and by a plain scan of the table.
+/// its key, through the table's own key index and by a plain scan of the table, with the
+/// schema read strictly and leniently (a cut file names b-trees past its end).
 std::map<std::string, bool> Readable(const std::string& path, const std::string& table, const std::string& key,
                                      const std::string& value, const std::map<std::string, std::string>& expected) {
     std::map<std::string, bool> readable;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        const std::string select = "SELECT " + value + " FROM " + table;
-        for (const auto& [k, v] : expected) {
-            std::string a, b;
-            const bool byIndex = LookUp(db, select + " WHERE " + key + " = ?1", k, a) && a == v;
-            const bool byScan = LookUp(db, select + " NOT INDEXED WHERE " + key + " = ?1", k, b) && b == v;
-            readable[k] = byIndex || byScan;
+    for (const auto& [k, v] : expected) readable[k] = false;
+    for (bool lenient : {false, true}) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            if (lenient) sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+            const std::string select = "SELECT " + value + " FROM " + table;
+            for (const auto& [k, v] : expected) {
+                std::string a, b;
+                const bool byIndex = LookUp(db, select + " WHERE " + key + " = ?1", k, a) && a == v;
+                const bool byScan = LookUp(db, select + " NOT INDEXED WHERE " + key + " = ?1", k, b) && b == v;
+                readable[k] = readable[k] || byIndex || byScan;
+            }
         }
+        sqlite3_close(db);
     }
-    sqlite3_close(db);
     return readable;
 }
 
@@ -114,6 +119,7 @@ struct Figures {
     int casesWithLoss = 0;   // a value an independent reader still had, but the game did not
     int lostValues = 0;
     int wrongValues = 0;     // the game shows a value that is not what was saved
+    int missingValues = 0;   // saved values the game lacks, readable or not (the cost of the damage)
     std::string firstProblem;
     std::vector<std::string> problems;  // the first few, named
 
@@ -124,11 +130,12 @@ struct Figures {
     }
 };
 
-void Print(const char* what, const Figures& f) {
-    std::printf("%s: %d cases: %d set aside, %d harmless, %d run in memory; kept damaged %d, cases losing a "
-                "readable value %d (%d values), wrong values shown %d\n",
-                what, f.cases, f.setAside, f.harmless, f.memoryOnly, f.keptDamaged, f.casesWithLoss, f.lostValues,
-                f.wrongValues);
+void Print(const char* what, const Figures& f, bool memoryCounted) {
+    std::printf("%s: %d cases: %d set aside, %d harmless", what, f.cases, f.setAside, f.harmless);
+    if (memoryCounted) std::printf(", %d run in memory", f.memoryOnly);
+    std::printf("; kept damaged %d, cases losing a readable value %d (%d values), wrong values shown %d; saved "
+                "values missing after the damage, readable or not: %d\n",
+                f.keptDamaged, f.casesWithLoss, f.lostValues, f.wrongValues, f.missingValues);
     for (const std::string& p : f.problems) std::printf("  %s\n", p.c_str());
 }
 
@@ -202,6 +209,7 @@ TEST_F(StoreSweep, PreferencesFile) {
             for (const auto& [k, v] : saved) {
                 const bool has = store->HasKey(k);
                 if (has && store->GetInt(k, 0) != v) ++wrong;
+                if (!has) ++f.missingValues;
                 if ((!has || store->GetInt(k, 0) != v) && readable.count(k) && readable.at(k)) ++lost;
             }
         }
@@ -225,7 +233,7 @@ TEST_F(StoreSweep, PreferencesFile) {
         f.Note(wrong > 0, name, "wrong value shown");
         f.Note(!persistent, name, "ran in memory");
     });
-    Print("preferences", f);
+    Print("preferences", f, true);
     EXPECT_EQ(f.keptDamaged, 0) << f.firstProblem;
     EXPECT_EQ(f.lostValues, 0) << f.firstProblem;
     EXPECT_EQ(f.wrongValues, 0) << f.firstProblem;
@@ -286,6 +294,7 @@ TEST_F(StoreSweep, GameServicesFile) {
                 continue;
             }
             if (a.unlocked && a.unlockedAt != it->second) ++wrong;
+            if (!a.unlocked) ++f.missingValues;
             if ((!a.unlocked || a.unlockedAt != it->second) && readableAchievements.at(a.id)) ++lost;
         }
         const auto top = gs.TopScores(GPGSIds::leaderboard_best_score);
@@ -293,6 +302,7 @@ TEST_F(StoreSweep, GameServicesFile) {
             bool shown = false;
             for (const auto& e : top) shown = shown || (e.score == scores[i].first && e.date == scores[i].second);
             if (!shown && readableScores.at(std::to_string(i + 1))) ++lost;
+            if (!shown) ++f.missingValues;
         }
         for (const auto& e : top) {
             bool saved = false;
@@ -321,7 +331,7 @@ TEST_F(StoreSweep, GameServicesFile) {
     });
     gs.clock = nullptr;
     engine::platform::Reset();
-    Print("game services", f);
+    Print("game services", f, false);
     EXPECT_EQ(f.keptDamaged, 0) << f.firstProblem;
     EXPECT_EQ(f.lostValues, 0) << f.firstProblem;
     EXPECT_EQ(f.wrongValues, 0) << f.firstProblem;
