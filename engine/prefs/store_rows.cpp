@@ -39,6 +39,7 @@ std::string KeyId(const Value& key) { return std::to_string(key.type) + ':' + st
 /// both ends.
 bool Scan(sqlite3* db, const std::string& sql, int columns, Copy& copy) {
     Statement select(db, sql);
+    if (sqlite3_column_count(select.get()) != columns) return false;
     int rc;
     while ((rc = select.Step()) == SQLITE_ROW) {
         Row row = ReadRow(select.get(), columns);
@@ -50,18 +51,20 @@ bool Scan(sqlite3* db, const std::string& sql, int columns, Copy& copy) {
     return rc == SQLITE_DONE;
 }
 
+/// By position: a damaged column name in the schema must not hide the rows.
 std::string OrderBy(const Table& table, bool descending) {
     std::string order;
-    for (const Column& c : table.columns) {
+    for (std::size_t i = 1; i <= table.columns.size(); ++i) {
         if (!order.empty()) order += ", ";
-        order += c.name;
+        order += std::to_string(i);
         if (descending) order += " DESC";
     }
     return order;
 }
 
 std::vector<Copy> ReadCopies(sqlite3* db, const Table& table) {
-    const std::string select = "SELECT " + ColumnList(table) + " FROM " + table.name;
+    // Every column in declared order, whatever the schema now calls them.
+    const std::string select = std::string("SELECT * FROM ") + table.name;
     const int n = static_cast<int>(table.columns.size());
     std::vector<Copy> copies(3);
     copies[0].complete = Scan(db, select + " NOT INDEXED ORDER BY rowid", n, copies[0]);
