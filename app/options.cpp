@@ -35,7 +35,7 @@ bool ParseInt(std::string_view text, int lo, int hi, int& out) {
     return true;
 }
 
-bool ParseSeconds(const std::string& text, bool allowZero, double& out) {
+bool ParseNumber(const std::string& text, double& out) {
     if (text.empty()) return false;
     // Plain decimal numbers only: strtod would also take "inf", "nan" and hexadecimal.
     for (char c : text) {
@@ -46,7 +46,13 @@ bool ParseSeconds(const std::string& text, bool allowZero, double& out) {
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
     if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
-    if (v < 0.0 || (!allowZero && v == 0.0)) return false;
+    out = v;
+    return true;
+}
+
+bool ParseSeconds(const std::string& text, bool allowZero, double& out) {
+    double v = 0.0;
+    if (!ParseNumber(text, v) || v < 0.0 || (!allowZero && v == 0.0)) return false;
     out = v;
     return true;
 }
@@ -138,6 +144,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (!needValue(value)) return missing();
             if (!ParseInt(value, 1, kMaxBalls, o.balls))
                 return bad("a whole number from 1 to 10000");
+        } else if (arg == "--aim") {
+            if (!needValue(value)) return missing();
+            if (!ParseNumber(value, o.aim) || std::fabs(o.aim) > 180.0)
+                return bad("an angle in degrees from -180 to 180");
+            o.aimGiven = true;
         } else if (arg == "--turns") {
             if (!needValue(value)) return missing();
             if (!ParseInt(value, 1, kMaxTurns, o.turns))
@@ -151,6 +162,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     }
     if (afterGiven && o.screenshot.empty()) return fail("--after needs --screenshot FILE.png");
     if (turnsGiven && !o.autoplay) return fail("--turns needs --autoplay");
+    if (o.aimGiven && o.screenshot.empty()) return fail("--aim needs --screenshot FILE.png");
+    if (o.aimGiven && o.autoplay) return fail("--aim and --autoplay both aim: give one of them");
     if (o.newMatch && !o.autoplay) return fail("--new-match needs --autoplay");
     r.ok = true;
     return r;
@@ -171,6 +184,8 @@ std::string UsageText() {
            "  --after S            when to take the screenshot\n"
            "  --rows N             fill the board with N turns of rows before play starts\n"
            "  --balls N            every match starts with a stock of N balls (late-game volleys)\n"
+           "  --aim DEG            with --screenshot: a finger holds an aim DEG degrees from\n"
+           "                       straight up (negative: to the left) when the picture is taken\n"
            "  --autoplay           let a simple bot play; prints one JSON line at the end\n"
            "  --turns N            with --autoplay: stop once the match has played N turns\n"
            "                       (a match kept in --data-dir is played on, not restarted)\n"

@@ -16,6 +16,8 @@ struct Options {
     double after = 1.0;      // seconds of play before the screenshot
     int rows = 0;            // turns of preview rows filled before play
     int balls = 0;           // the stock each match starts with, 0: the usual single ball
+    bool aimGiven = false;
+    double aim = 0.0;  // with a screenshot: degrees from straight up of a held aim (< 0: left)
     bool autoplay = false;
     int turns = 0;  // autoplay turn limit, 0: until the match is over
     bool newMatch = false;  // autoplay: start afresh even when a match is kept

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/autoplay_bot.h"
+#include "app/held_aim.h"
 #include "app/sdl_platform.h"
 #include "app/window_icon.h"
 #include "engine/platform/platform.h"
@@ -252,11 +253,14 @@ void Shell::BuildScene(std::uint64_t seed) {
     rowsFilled_ = false;
     if (options_.autoplay)
         bot_ = std::make_unique<app::AutoplayBot>(scene_, options_.turns, options_.newMatch);
+    if (options_.aimGiven)
+        heldAim_ = std::make_unique<app::HeldAim>(scene_, static_cast<float>(options_.aim));
     reportedKeptTurn_ = -1;
 }
 
 void Shell::TearDownScene() {
     bot_.reset();
+    heldAim_.reset();
     if (sceneRenderer_) sceneRenderer_->Detach();
     world_.reset();
     scene_ = scene::PlayScene{};
@@ -270,6 +274,7 @@ bool Shell::Frame() {
 
     const float dt = window_ != nullptr ? MeasureDelta() : kHeadlessDelta;
     if (bot_) bot_->BeforeFrame();
+    if (heldAim_) heldAim_->BeforeFrame();
     drewThisFrame_ = false;
     world_->RunFrame(dt);
     ++framesRun_;

@@ -32,6 +32,7 @@ class Renderer;
 
 namespace app {
 class AutoplayBot;
+class HeldAim;
 }
 
 namespace plinkstone {
@@ -109,6 +110,7 @@ class Shell {
     std::unique_ptr<engine::World> world_;
     scene::PlayScene scene_;
     std::unique_ptr<app::AutoplayBot> bot_;
+    std::unique_ptr<app::HeldAim> heldAim_;  // --aim: a finger held for the screenshot
 
     bool running_ = false;
     bool quit_ = false;

@@ -54,6 +54,9 @@ TEST(CommandLine, AcceptsEveryFlagInBothSpellings) {
         {{"--rows", "12"}, [](const Options& o) { EXPECT_EQ(o.rows, 12); }},
         {{"--balls", "500"}, [](const Options& o) { EXPECT_EQ(o.balls, 500); }},
         {{"--balls=1"}, [](const Options& o) { EXPECT_EQ(o.balls, 1); }},
+        {{"--screenshot", "a.png", "--aim", "-87.5"},
+         [](const Options& o) { EXPECT_TRUE(o.aimGiven && o.aim == -87.5); }},
+        {{"--aim=180", "--screenshot=a.png"}, [](const Options& o) { EXPECT_EQ(o.aim, 180.0); }},
         {{"--autoplay"}, [](const Options& o) { EXPECT_TRUE(o.autoplay && o.turns == 0 && o.balls == 0); }},
         {{"--autoplay", "--turns", "30"}, [](const Options& o) { EXPECT_EQ(o.turns, 30); }},
         {{"--autoplay", "--new-match"}, [](const Options& o) { EXPECT_TRUE(o.autoplay && o.newMatch); }},
@@ -113,6 +116,10 @@ TEST(CommandLine, RejectsBadFlagsAndValuesWithAClearMessage) {
         {{"--balls"}, "--balls needs a value"},
         {{"--turns", "3"}, "--turns needs --autoplay"},
         {{"--autoplay", "--turns", "0"}, "from 1 to"},
+        {{"--aim", "30"}, "--aim needs --screenshot"},
+        {{"--screenshot", "a.png", "--aim", "181"}, "from -180 to 180"},
+        {{"--screenshot", "a.png", "--aim", "left"}, "'left' is not an angle"},
+        {{"--screenshot", "a.png", "--aim", "10", "--autoplay"}, "give one of them"},
         {{"--headless=yes"}, "takes no value"},
         {{"--autoplay=1"}, "takes no value"},
         {{"--new-match"}, "--new-match needs --autoplay"},
@@ -131,9 +138,9 @@ TEST(CommandLine, RejectsBadFlagsAndValuesWithAClearMessage) {
 
 TEST(CommandLine, HelpNamesEveryFlag) {
     const std::string help = UsageText();
-    for (const char* flag : {"--headless", "--seed", "--data-dir", "--seconds", "--screenshot",
-                             "--after", "--rows", "--balls", "--autoplay", "--turns", "--new-match",
-                             "--progress", "--help"}) {
+    for (const char* flag :
+         {"--headless", "--seed", "--data-dir", "--seconds", "--screenshot", "--after", "--rows",
+          "--balls", "--aim", "--autoplay", "--turns", "--new-match", "--progress", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }

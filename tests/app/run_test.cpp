@@ -108,6 +108,41 @@ TEST_F(AppRun, ScreenshotIsAPortraitPictureOfTheScene) {
     EXPECT_GE(colours.size(), 8u);
 }
 
+// A held aim in a screenshot: an aim that fires draws its dots in the ball colour, one the
+// release would refuse turns the pointer coral and draws no dots.
+TEST_F(AppRun, AimedScreenshotsShowTheAimLineOrTheRefusal) {
+    struct Case {
+        const char* degrees;
+        bool refused;
+    };
+    for (const Case c : {Case{"68", false}, Case{"88", true}, Case{"-130", true}}) {
+        SCOPED_TRACE(c.degrees);
+        const std::string png = Path("aim.png");
+        ASSERT_EQ(RunGame({"--screenshot", png, "--after", "0.5", "--seed", "12", "--rows", "3",
+                           "--aim", c.degrees}),
+                  0);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgb;
+        ASSERT_TRUE(LoadPng(png, w, h, rgb)) << IMG_GetError();
+        // Between the lowest bricks and the hint under the floor.
+        int coral = 0, white = 0;
+        for (int y = 700; y < 1190; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+                coral += p[0] > 200 && p[1] < 140 && p[2] < 150 ? 1 : 0;
+                white += y < 1040 && p[0] > 230 && p[1] > 230 && p[2] > 230 ? 1 : 0;
+            }
+        }
+        if (c.refused) {
+            EXPECT_GT(coral, 100);
+            EXPECT_EQ(white, 0);
+        } else {
+            EXPECT_EQ(coral, 0);
+            EXPECT_GT(white, 40);  // a dozen dots or so
+        }
+    }
+}
+
 TEST_F(AppRun, FailuresHaveTheirExitStatus) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGame({"--seconds", "x"}), 2);
