@@ -271,27 +271,23 @@ void PhysicsBridge::Step(float dt) {
     DeliverPhysicsEvents();
 }
 
+RaycastHit PhysicsBridge::HitOf(physics::ShapeId shape, Vec2 point, Vec2 normal,
+                                float distance) const {
+    return RaycastHit{static_cast<Collider*>(physics_.GetShapeUserData(shape)), point, normal,
+                      distance};
+}
+
 std::optional<RaycastHit> PhysicsBridge::Raycast(Vec2 origin, Vec2 direction, std::uint32_t layerMask) {
-    auto hit = physics_.RayCast(origin, direction, layerMask);
+    const auto hit = physics_.RayCast(origin, direction, layerMask);
     if (!hit) return std::nullopt;
-    RaycastHit r;
-    r.collider = static_cast<Collider*>(physics_.GetShapeUserData(hit->shape));
-    r.point = hit->point;
-    r.normal = hit->normal;
-    r.distance = hit->distance;
-    return r;
+    return HitOf(hit->shape, hit->point, hit->normal, hit->distance);
 }
 
 std::optional<RaycastHit> PhysicsBridge::CircleCast(Vec2 origin, float radius, Vec2 direction,
-                                            std::uint32_t layerMask) {
-    auto hit = physics_.CircleCast(origin, radius, direction, layerMask);
+                                                    std::uint32_t layerMask) {
+    const auto hit = physics_.CircleCast(origin, radius, direction, layerMask);
     if (!hit) return std::nullopt;
-    RaycastHit r;
-    r.collider = static_cast<Collider*>(physics_.GetShapeUserData(hit->shape));
-    r.point = hit->center;
-    r.normal = hit->normal;
-    r.distance = hit->distance;
-    return r;
+    return HitOf(hit->shape, hit->center, hit->normal, hit->distance);
 }
 
 }  // namespace engine

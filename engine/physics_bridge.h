@@ -54,6 +54,8 @@ public:
                                          std::uint32_t layerMask);
 
 private:
+    /// A physics hit as the game sees it: the collider instead of the shape id.
+    RaycastHit HitOf(physics::ShapeId shape, Vec2 point, Vec2 normal, float distance) const;
     struct BodyRecord {
         physics::BodyId body;
         GameObject* object = nullptr;

@@ -252,10 +252,7 @@ class DeclinedOfferTest : public MatchTest {
   protected:
     /// A rewarded video watched to the end, then closed.
     void WatchVideoToTheEnd() {
-        services::AdCard* card = nullptr;
-        for (auto* r : world.roots()) {
-            if ((card = r->GetComponentInChildren<services::AdCard>()) != nullptr) break;
-        }
+        services::AdCard* card = Card();
         ASSERT_NE(card, nullptr);
         ASSERT_TRUE(card->IsPresenting());
         Seconds(card->rewardedSeconds + 0.1f);

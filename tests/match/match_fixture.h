@@ -41,11 +41,15 @@ class MatchTest : public scenetest::ServicesSceneTest {
 
     /// The pause command shows an interstitial card over everything; a player closes it
     /// once it lets them.
-    void CloseAd() {
-        services::AdCard* card = nullptr;
+    /// The scene's video card (null if the scene has none).
+    services::AdCard* Card() {
         for (auto* r : world.roots()) {
-            if ((card = r->GetComponentInChildren<services::AdCard>()) != nullptr) break;
+            if (auto* card = r->GetComponentInChildren<services::AdCard>()) return card;
         }
+        return nullptr;
+    }
+    void CloseAd() {
+        services::AdCard* card = Card();
         ASSERT_NE(card, nullptr);
         ASSERT_TRUE(card->IsPresenting());
         ASSERT_TRUE(RunUntil([&] { return card->canClose(); }, 10.0f));
