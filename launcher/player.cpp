@@ -103,6 +103,9 @@ void Player::StartTurn() {
 }
 
 void Player::SubscribeToInputManager() {
+    // Armed once, however many turns began without a shot (the board preview plays several):
+    // disabling takes one registration off, and a second would outlive the launcher.
+    UnsubscribeToInputManager();
     InputManager::OnSwipeStarted.Add(this, &Player::StartFiring);
     InputManager::OnSwipe.Add(this, &Player::Fire);
     InputManager::OnSwipeEnded.Add(this, &Player::EndFiring);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "launcher/input_manager.h"
 #include "launcher/player.h"
 #include "scene/preview_rows.h"
 #include "screens/ui_manager.h"
@@ -31,6 +32,10 @@ TEST_F(PreviewRowsTest, SixTurnsLeaveSixRowsUnderTheHudAndAnArmedLauncher) {
     }
     EXPECT_EQ(lowest, -6);  // every row slid once per turn since it was made
     EXPECT_EQ(highest, -1);
+
+    // Armed once, not once a turn: a second registration would outlive the launcher.
+    EXPECT_EQ(Ferrowind::Glimra::InputManager::OnSwipeEnded.Count(), 1u);
+    EXPECT_EQ(Ferrowind::Glimra::InputManager::OnSwipe.Count(), 1u);
 
     // The launcher takes a shot: the match goes on from here.
     ASSERT_TRUE(scene.player->gameObject().activeSelf());
