@@ -152,6 +152,8 @@ int Shell::InitWindow() {
 
 int Shell::OpenStores() {
     engine::platform::WebPersistInit();
+    // Whatever this run does, the scratch folders of killed headless runs go now.
+    RemoveStaleScratchFolders();
     std::string folder;
     if (!options_.dataDir.empty()) {
         std::string error;
@@ -174,7 +176,6 @@ int Shell::OpenStores() {
         // Headless runs without --data-dir never touch the player's real progress, and write
         // nothing outside their own scratch folder (none at all if it cannot be made).
         prefs_ = engine::PreferenceStore::InMemory();
-        RemoveStaleScratchFolders();
         scratchFolder_ = MakeScratchFolder(folderLock_);
         dataFolder_ = scratchFolder_;
     } else {

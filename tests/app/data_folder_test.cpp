@@ -149,13 +149,11 @@ TEST_F(DataFolderTest, AHeadlessRunWithoutAScratchFolderWritesNothingAnywhere) {
 
 TEST_F(DataFolderTest, ScratchFoldersOfKilledRunsAreRemovedAtTheNextStart) {
     const fs::path tmp = dir / "tmp";
-    fs::create_directories(tmp);
     const auto scratch = [&](const char* name, bool withLock) {
         fs::create_directories(tmp / name);
         std::ofstream(tmp / name / "game_services.db") << "left over";
         if (withLock) std::ofstream(tmp / name / engine::store::FolderLock::kFileName);
     };
-    scratch("plinkstone-dead01", true);   // a killed run's
     scratch("plinkstone-live01", true);   // a run still going (its lock is held below)
     scratch("plinkstone-other1", false);  // not made by the game: no lock file
     int ready[2];
@@ -171,19 +169,27 @@ TEST_F(DataFolderTest, ScratchFoldersOfKilledRunsAreRemovedAtTheNextStart) {
     }
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
-    {
-        ScopedEnv env("TMPDIR", tmp.string());
-        EXPECT_EQ(RunGame({"--headless", "--seconds", "0.2"}), 0);
+    // Any start cleans up: a headless one without a data folder (whose own scratch folder
+    // goes at its exit too) and one with a data folder.
+    const std::vector<std::vector<std::string>> starts = {
+        {"--headless", "--seconds", "0.2"},
+        {"--headless", "--seconds", "0.2", "--data-dir", (dir / "data").string()}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.size());
+        scratch("plinkstone-dead01", true);  // a killed run's
+        {
+            ScopedEnv env("TMPDIR", tmp.string());
+            EXPECT_EQ(RunGame(start), 0);
+        }
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(tmp)) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"plinkstone-live01", "plinkstone-other1"}));
     }
     ::kill(live, SIGKILL);
     waitpid(live, nullptr, 0);
     close(ready[0]);
     close(ready[1]);
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(tmp)) left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"plinkstone-live01", "plinkstone-other1"}))
-        << "the killed run's folder goes, and so does this run's own at its exit";
 }
 
 }  // namespace
