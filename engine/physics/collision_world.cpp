@@ -75,6 +75,12 @@ bool ValidLayer(int layer) {
     return layer >= 0 && layer < 32;
 }
 
+/// What a circle of radius `r` covers on its way from `c` to `c + delta`.
+Aabb SweptCircleBounds(Vec2 c, Vec2 delta, float r) {
+    return {{std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
+            {std::max(c.x, c.x + delta.x) + r, std::max(c.y, c.y + delta.y) + r}};
+}
+
 }  // namespace
 
 struct CollisionWorld::Impl {
@@ -262,11 +268,6 @@ struct CollisionWorld::Impl {
         if (Collide(sa.world, sb.world, m, manifold)) Touch(a, b, manifold, time);
     }
 
-    void TranslateBody(Body& body, Vec2 d);
-    void GatherCandidates(const Body& body, Vec2 delta);
-    bool PushOut(Body& body);
-    void SnapShapes(std::uint32_t index);
-    void MoveDynamic(std::uint32_t index, float dt);
     void MoveBall(std::uint32_t index, float dt);
 
     bool IsBall(const Body& b) const {
@@ -283,12 +284,7 @@ struct CollisionWorld::Impl {
         if (body.freeMask != layerMask[s.layer]) return false;
         const float r = s.world.radius;
         Vec2 c = body.position;
-        const Vec2 delta = body.velocity * dt;
-        const Aabb region = Aabb{
-            {std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
-            {std::max(c.x, c.x + delta.x) + r,
-             std::max(c.y, c.y + delta.y) +
-                 r}}.Expanded(margin + kSkin);
+        const Aabb region = SweptCircleBounds(c, body.velocity * dt, r).Expanded(margin + kSkin);
         const Aabb& f = body.freeBox;
         if (!(region.min.x > f.min.x && region.min.y > f.min.y && region.max.x < f.max.x &&
               region.max.y < f.max.y))
@@ -299,94 +295,15 @@ struct CollisionWorld::Impl {
         s.box = {{c.x - r, c.y - r}, {c.x + r, c.y + r}};
         return true;
     }
-    void SweepCircles(Body& body, float dt);
     void SyncDynamicList(std::uint32_t body);
     void CollideDynamicPairs();
     void CollideDirtyBodies();
 };
 
-void CollisionWorld::Impl::TranslateBody(Body& body, Vec2 d) {
-    body.position += d;
-    for (std::uint32_t si : body.shapes) {
-        Shape& s = shapes[si];
-        s.world.center += d;
-        for (int i = 0; i < s.world.count; ++i) s.world.vertices[i] += d;
-        s.box.min += d;
-        s.box.max += d;
-    }
-}
-
-void CollisionWorld::Impl::GatherCandidates(const Body& body, Vec2 delta) {
-    // Everything the body sweeps over along `delta`, plus the contact margin at both ends.
-    Aabb region = shapes[body.shapes[0]].box;
-    std::uint32_t layers = 0;
-    for (std::uint32_t s : body.shapes) {
-        const Aabb& b = shapes[s].box;
-        region.min = {std::min(region.min.x, b.min.x), std::min(region.min.y, b.min.y)};
-        region.max = {std::max(region.max.x, b.max.x), std::max(region.max.y, b.max.y)};
-        layers |= layerMask[shapes[s].layer];
-    }
-    region.min += {std::min(delta.x, 0.0f), std::min(delta.y, 0.0f)};
-    region.max += {std::max(delta.x, 0.0f), std::max(delta.y, 0.0f)};
-    // Dynamic shapes are not in the grid, so the body never finds itself.
-    candidates.clear();
-    staticGrid.Query(region.Expanded(margin + kSkin), candidates, layers);
-}
-
-bool CollisionWorld::Impl::PushOut(Body& body) {
-    bool moved = false;
-    for (std::uint32_t si : body.shapes) {
-        const Shape& s = shapes[si];
-        if (!s.isCircle || s.isTrigger) continue;
-        for (std::uint32_t ci : candidates) {
-            const Shape& c = shapes[ci];
-            if (c.isTrigger || !Collides(s.layer, c.layer) || !s.box.Overlaps(c.box)) continue;
-            Vec2 normal, closest;
-            float dist = SignedDistance(c.world, s.world.center, normal, closest);
-            if (dist < s.world.radius - kSkin) {
-                TranslateBody(body, normal * (s.world.radius - dist + kSkin));
-                moved = true;
-            }
-        }
-    }
-    return moved;
-}
-
-void CollisionWorld::Impl::SnapShapes(std::uint32_t index) {
-    const Body& body = bodies[index];
-    for (std::uint32_t si : body.shapes) {
-        Shape& s = shapes[si];
-        // The usual ball sits on its body's origin: no need to rotate anything back.
-        if (s.isCircle && s.localCenter.x == 0.0f && s.localCenter.y == 0.0f) {
-            s.world.center = body.position;
-            s.box = s.world.Bounds();
-        } else {
-            UpdateShape(si);
-        }
-    }
-}
-
-void CollisionWorld::Impl::MoveDynamic(std::uint32_t index, float dt) {
-    Body& body = bodies[index];
-    body.velocity += gravity * (body.gravityScale * dt);
-    if (body.shapes.empty()) {
-        body.position += body.velocity * dt;
-        return;
-    }
-    // A kinematic brick may have been slid onto the ball: out first (then look again).
-    GatherCandidates(body, body.velocity * dt);
-    if (PushOut(body)) GatherCandidates(body, body.velocity * dt);
-    // Each straight stretch looks up what lies along it; the last lookup, which ends where
-    // the body ends, serves the touch test below.
-    SweepCircles(body, dt);
-    SnapShapes(index);
-    for (std::uint32_t s : body.shapes)
-        for (std::uint32_t c : candidates) TestPair(s, c, 1.0f);
-}
-
 void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
-    // The same steps as MoveDynamic and SweepCircles for the body nearly every moving body
-    // is, one circle on its origin, without their loops over shapes.
+    // A kinematic brick may have been slid onto the ball: out first (then look again). Then
+    // each straight stretch looks up what lies along it; the last lookup, which ends where
+    // the ball ends, serves the touch test at the end.
     Body& body = bodies[index];
     const std::uint32_t si = body.firstShape;
     Shape& s = shapes[si];
@@ -395,10 +312,8 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
     const std::uint32_t layers = layerMask[s.layer];
     Vec2 c = body.position;
     auto gather = [&](Vec2 delta) {
-        Aabb region{{std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
-                    {std::max(c.x, c.x + delta.x) + r, std::max(c.y, c.y + delta.y) + r}};
         candidates.clear();
-        staticGrid.Query(region.Expanded(margin + kSkin), candidates,
+        staticGrid.Query(SweptCircleBounds(c, delta, r).Expanded(margin + kSkin), candidates,
                          layers);  // layers filtered here
     };
     auto place = [&] {
@@ -407,12 +322,7 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
         s.box = {{c.x - r, c.y - r}, {c.x + r, c.y + r}};
     };
     {
-        const Vec2 delta = body.velocity * dt;
-        const Aabb region = Aabb{
-            {std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
-            {std::max(c.x, c.x + delta.x) + r,
-             std::max(c.y, c.y + delta.y) +
-                 r}}.Expanded(margin + kSkin);
+        const Aabb region = SweptCircleBounds(c, body.velocity * dt, r).Expanded(margin + kSkin);
         // (CoastBall has already tried this ball's empty box.)
         candidates.clear();
         Aabb freeBox;
@@ -453,8 +363,7 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
             break;
         }
         if (impact > 0) gather(delta);
-        Aabb path{{std::min(c.x, c.x + delta.x) - r, std::min(c.y, c.y + delta.y) - r},
-                  {std::max(c.x, c.x + delta.x) + r, std::max(c.y, c.y + delta.y) + r}};
+        const Aabb path = SweptCircleBounds(c, delta, r);
         float best = 1.0f;
         std::uint32_t hitOther = 0;
         bool hit = false;
@@ -505,84 +414,6 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
     }
     place();
     for (std::uint32_t ci : candidates) TestPair(si, ci, 1.0f);
-}
-
-void CollisionWorld::Impl::SweepCircles(Body& body, float dt) {
-    float remaining = 1.0f;  // of the step
-    float elapsed = 0.0f;
-    for (int impact = 0; impact <= kMaxImpactsPerStep; ++impact) {
-        Vec2 delta = body.velocity * (dt * remaining);
-        if (impact == kMaxImpactsPerStep || delta.SqrLength() == 0.0f) {
-            if (impact > 0) GatherCandidates(body, {});
-            break;
-        }
-        if (impact > 0) GatherCandidates(body, delta);  // the first stretch's are at hand
-
-        float best = 1.0f;
-        bool hit = false;
-        std::uint32_t hitShape = 0, hitOther = 0;
-        Vec2 hitNormal;
-        crossings.clear();
-        for (std::uint32_t si : body.shapes) {
-            const Shape& s = shapes[si];
-            if (!s.isCircle) continue;
-            Vec2 center = s.world.center;
-            float r = s.world.radius;
-            Aabb path{{std::min(center.x, center.x + delta.x) - r,
-                       std::min(center.y, center.y + delta.y) - r},
-                      {std::max(center.x, center.x + delta.x) + r,
-                       std::max(center.y, center.y + delta.y) + r}};
-            for (std::uint32_t ci : candidates) {
-                const Shape& c = shapes[ci];
-                if (!path.Overlaps(c.box) || !Collides(s.layer, c.layer)) continue;
-                if (s.isTrigger || c.isTrigger) {
-                    float f;
-                    if (SweepCircleTouches(center, delta, r, c.world, f))
-                        crossings.push_back({si, ci, f, center + delta * f});
-                    continue;
-                }
-                SweepHit h;
-                if (SweepCircle(center, delta, r, c.world, h) && h.fraction < best) {
-                    best = h.fraction;
-                    hit = true;
-                    hitShape = si;
-                    hitOther = ci;
-                    hitNormal = h.normal;
-                }
-            }
-        }
-        // Triggers passed through before the impact count, even if left within the step.
-        for (const TriggerCrossing& x : crossings) {
-            if (hit && x.fraction > best) continue;
-            Manifold m;
-            WorldShape at = WorldShape::Circle(x.center, shapes[x.mover].world.radius);
-            if (Collide(at, shapes[x.other].world, at.radius + 1.0f, m))
-                Touch(x.mover, x.other, m, elapsed + remaining * x.fraction);
-        }
-        if (!hit) {
-            TranslateBody(body, delta);
-            break;
-        }
-        TranslateBody(body, delta * best + hitNormal * kSkin);
-        const Shape& s = shapes[hitShape];
-        const Shape& c = shapes[hitOther];
-        float restitution = std::min(s.restitution, c.restitution);
-        float vn = Dot(body.velocity, hitNormal);
-        if (vn < 0.0f) body.velocity -= hitNormal * ((1.0f + restitution) * vn);
-
-        Manifold m;
-        m.normal = -hitNormal;  // from the ball toward what it hit
-        m.points[0] = s.world.center - hitNormal * (s.world.radius + kSkin);
-        m.pointCount = 1;
-        m.separation = 0.0f;
-        elapsed += remaining * best;
-        Touch(hitShape, hitOther, m, elapsed);
-        remaining *= 1.0f - best;
-        if (remaining <= 1.0e-6f) {
-            GatherCandidates(body, {});
-            break;
-        }
-    }
 }
 
 void CollisionWorld::Impl::SyncDynamicList(std::uint32_t body) {
@@ -656,16 +487,8 @@ CollisionWorld::~CollisionWorld() {
     delete impl_;
 }
 
-void CollisionWorld::SetBroadPhaseCells(float cellSize, Vec2 anchor) {
-    impl_->staticGrid.SetCells(cellSize, anchor);
-    impl_->dynamicGrid.SetCells(cellSize, anchor);
-}
-
 void CollisionWorld::SetGravity(Vec2 gravity) {
     impl_->gravity = gravity;
-}
-void CollisionWorld::SetContactMargin(float margin) {
-    impl_->margin = std::max(0.0f, margin);
 }
 float CollisionWorld::GetContactMargin() const {
     return impl_->margin;
@@ -762,11 +585,6 @@ void CollisionWorld::SetType(BodyId id, BodyType type) {
     impl_->SyncDynamicList(id.index);
 }
 
-BodyType CollisionWorld::GetType(BodyId id) const {
-    const Body* b = impl_->GetBody(id);
-    return b ? b->type : BodyType::Static;
-}
-
 void CollisionWorld::SetTransform(BodyId id, Vec2 position, float angle) {
     Body* b = impl_->GetBody(id);
     if (!b) return;
@@ -789,11 +607,6 @@ Vec2 CollisionWorld::GetPosition(BodyId id) const {
     return b ? b->position : Vec2{};
 }
 
-float CollisionWorld::GetAngle(BodyId id) const {
-    const Body* b = impl_->GetBody(id);
-    return b ? b->angle : 0.0f;
-}
-
 void CollisionWorld::SetLinearVelocity(BodyId id, Vec2 velocity) {
     if (Body* b = impl_->GetBody(id)) b->velocity = velocity;
 }
@@ -805,11 +618,6 @@ Vec2 CollisionWorld::GetLinearVelocity(BodyId id) const {
 
 void CollisionWorld::SetGravityScale(BodyId id, float scale) {
     if (Body* b = impl_->GetBody(id)) b->gravityScale = scale;
-}
-
-void* CollisionWorld::GetBodyUserData(BodyId id) const {
-    const Body* b = impl_->GetBody(id);
-    return b ? b->userData : nullptr;
 }
 
 namespace {
@@ -871,11 +679,6 @@ void CollisionWorld::SetTrigger(ShapeId id, bool isTrigger) {
     impl_->MarkDirty(s->body);
 }
 
-bool CollisionWorld::IsTrigger(ShapeId id) const {
-    const Shape* s = impl_->GetShape(id);
-    return s && s->isTrigger;
-}
-
 void CollisionWorld::SetLayer(ShapeId id, int layer) {
     Shape* s = impl_->GetShape(id);
     if (!s || !ValidLayer(layer) || s->layer == layer) return;
@@ -884,11 +687,6 @@ void CollisionWorld::SetLayer(ShapeId id, int layer) {
     impl_->CountDynamicShape(s->body, id.index, +1);
     impl_->UpdateShape(id.index);  // the grid files shapes by layer
     impl_->MarkDirty(s->body);
-}
-
-int CollisionWorld::GetLayer(ShapeId id) const {
-    const Shape* s = impl_->GetShape(id);
-    return s ? s->layer : 0;
 }
 
 BodyId CollisionWorld::GetBody(ShapeId id) const {
@@ -905,11 +703,9 @@ void CollisionWorld::Step(float dt) {
     Impl& w = *impl_;
     for (std::uint32_t i : w.dynamicBodies) {
         Body& b = w.bodies[i];
-        if (!b.enabled) continue;
-        if (!b.ball)
-            w.MoveDynamic(i, dt);
-        else if (!w.CoastBall(b, dt))
-            w.MoveBall(i, dt);
+        // Only one circle on its origin moves (the header's contract).
+        if (!b.enabled || !b.ball) continue;
+        if (!w.CoastBall(b, dt)) w.MoveBall(i, dt);
     }
     w.CollideDynamicPairs();
     w.CollideDirtyBodies();

@@ -7,7 +7,9 @@
 //   dynamic (velocity plus optional gravity; no drag, friction or rotation).
 // - Shapes: circle, box, convex polygon (up to 8 vertices, counter-clockwise) in body-local
 //   units; the body's scale multiplies them (a circle takes max(|sx|, |sy|)).
-// - Moving circles never tunnel: they are swept against everything they may touch, impacts
+// - A dynamic body moves only as one circle on its origin (a ball); a dynamic body with any
+//   other shapes stays where it is and is met only by other dynamic bodies.
+// - Moving balls never tunnel: they are swept against everything they may touch, impacts
 //   within one step are handled in time order. Solid response is a reflection of the
 //   velocity's normal part scaled by restitution (1 = perfect reflection, 0 = comes to rest);
 //   a pair uses the smaller restitution of its two shapes.
@@ -105,13 +107,9 @@ class CollisionWorld {
     CollisionWorld(const CollisionWorld&) = delete;
     CollisionWorld& operator=(const CollisionWorld&) = delete;
 
-    /// Lines the broad phase's cells up with the board's: its cell size and one cell corner
-    /// (a brick then sits in one cell instead of straddling four). Optional.
-    void SetBroadPhaseCells(float cellSize, Vec2 anchor);
     void SetGravity(Vec2 gravity);
     /// Solid shapes closer than this count as touching (stay events for a ball resting on or
-    /// sliding along a wall). Default 0.005 world units.
-    void SetContactMargin(float margin);
+    /// sliding along a wall): 0.005 world units.
     float GetContactMargin() const;
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool LayersCollide(int layerA, int layerB) const;
@@ -126,15 +124,12 @@ class CollisionWorld {
     bool IsEnabled(BodyId id) const;
     /// Changing the type keeps the shapes; the body's pairs are looked at afresh.
     void SetType(BodyId id, BodyType type);
-    BodyType GetType(BodyId id) const;
     void SetTransform(BodyId id, Vec2 position, float angle);
     void SetScale(BodyId id, Vec2 scale);
     Vec2 GetPosition(BodyId id) const;
-    float GetAngle(BodyId id) const;
     void SetLinearVelocity(BodyId id, Vec2 velocity);
     Vec2 GetLinearVelocity(BodyId id) const;
     void SetGravityScale(BodyId id, float scale);
-    void* GetBodyUserData(BodyId id) const;
 
     ShapeId AddCircle(BodyId body, Vec2 center, float radius, const ShapeDef& def);
     ShapeId AddBox(BodyId body, Vec2 center, Vec2 halfExtents, float angle, const ShapeDef& def);
@@ -142,9 +137,7 @@ class CollisionWorld {
     void DestroyShape(ShapeId id);
     bool IsValid(ShapeId id) const;
     void SetTrigger(ShapeId id, bool isTrigger);
-    bool IsTrigger(ShapeId id) const;
     void SetLayer(ShapeId id, int layer);
-    int GetLayer(ShapeId id) const;
     BodyId GetBody(ShapeId id) const;
     void* GetShapeUserData(ShapeId id) const;
 

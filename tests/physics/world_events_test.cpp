@@ -276,6 +276,23 @@ TEST(Filtering, LayerMatrixKeepsBallsApartAndFiltersTriggers) {
     EXPECT_TRUE(Has(s.Step(), EventKind::ContactBegin, a, b));
 }
 
+// Only a ball moves: a dynamic body shaped otherwise (a box, an off-centre circle) keeps its
+// place and velocity, and a ball flying at it still meets it.
+TEST(Contract, DynamicBodiesOtherThanABallStayPut) {
+    Scene s;
+    BodyId box = s.world.CreateBody(MakeBody(BodyType::Dynamic, {2.0f, 3.0f}, {4.0f, 0.0f}, 1.0f));
+    const ShapeId boxShape = s.world.AddBox(box, {}, {0.2f, 0.2f}, 0.0f, {});
+    BodyId offset = s.world.CreateBody(MakeBody(BodyType::Dynamic, {4.0f, 3.0f}, {0.0f, -4.0f}));
+    s.world.AddCircle(offset, {0.1f, 0.0f}, kBallRadius, {});
+    const ShapeId ball = s.Ball({1.0f, 3.0f}, {5.0f, 0.0f});
+    bool met = false;
+    for (int i = 0; i < 30; ++i) met = Has(s.Step(), EventKind::ContactBegin, ball, boxShape) || met;
+    EXPECT_TRUE(met);
+    EXPECT_EQ(s.world.GetPosition(box), (Vec2{2.0f, 3.0f}));
+    EXPECT_EQ(s.world.GetLinearVelocity(box), (Vec2{4.0f, 0.0f}));
+    EXPECT_EQ(s.world.GetPosition(offset), (Vec2{4.0f, 3.0f}));
+}
+
 TEST(Lifetime, DestroyedOrDisabledBodiesEndTheirContacts) {
     Scene s;
     s.world.SetGravity({0.0f, -9.8f});
