@@ -224,6 +224,19 @@ TEST(ContactEvents, ReflectionKeepsSpeedAndScalesNormalPartByRestitution) {
     }
 }
 
+// An impact in the very last part of a step: the ball still turns and reports the contact,
+// and does not move on after it within that step.
+TEST(ContactEvents, ImpactAtTheEndOfAStepStillReflects) {
+    Scene s;
+    const float speed = 12.0f;  // 0.1 a step
+    const float gap = speed * testing::kDt * (1.0f - 5.0e-7f);
+    const ShapeId ball = s.Ball({1.0f, kBallRadius + gap}, {0.0f, -speed});
+    const auto events = s.Step();
+    EXPECT_TRUE(Has(events, EventKind::ContactBegin, ball, s.floor));
+    EXPECT_GT(s.world.GetLinearVelocity(s.BodyOf(ball)).y, 0.0f);
+    EXPECT_NEAR(s.world.GetPosition(s.BodyOf(ball)).y, kBallRadius, 1.0e-3f);
+}
+
 TEST(ContactEvents, KinematicBrickSlidOntoBallPushesItOut) {
     Scene s;
     ShapeId ball = s.Ball({2.0f, 3.0f}, {});
