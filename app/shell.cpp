@@ -11,6 +11,7 @@
 #include "app/held_aim.h"
 #include "app/sdl_platform.h"
 #include "app/window_icon.h"
+#include "engine/audio/audio_device.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/web_page.h"
 #include "engine/platform/web_persist.h"
@@ -372,6 +373,12 @@ bool Shell::TakeScreenshot() {
 
 void Shell::Release() {
     running_ = false;
+    // What the player sees and hears ends first; saving and letting go follow. The sound
+    // device closes here, before SDL does, not in an exit handler after it.
+#ifndef __EMSCRIPTEN__
+    if (window_ != nullptr) SDL_HideWindow(window_);
+#endif
+    engine::audio::CloseDevice();
     TearDownScene();
     // After the world: its teardown's OnDisable and OnDestroy may still write progress.
     FlushPrefs();

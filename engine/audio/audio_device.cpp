@@ -56,6 +56,7 @@ bool OpenDevice() {
 }
 
 void CloseDevice() {
+    g_tried = false;  // the next run may find an output
     if (!g_open) return;
     Mix_HaltChannel(-1);
     // Copy: releasing a chunk takes the clip off the list.
@@ -65,7 +66,6 @@ void CloseDevice() {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
-    g_tried = false;
 }
 
 bool DeviceOpen() {

@@ -7,7 +7,8 @@ namespace engine::audio {
 /// Opens the output (SDL audio + mixer). False, and silent from then on, when there is none.
 /// Safe to call again: an open device stays open.
 bool OpenDevice();
-/// Closes the output and drops every clip's device copy. Also runs at process exit.
+/// Closes the output and drops every clip's device copy; a later OpenDevice tries afresh.
+/// Also runs at process exit.
 void CloseDevice();
 bool DeviceOpen();
 

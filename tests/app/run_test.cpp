@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "app/shell.h"
+#include "engine/audio/audio_device.h"
 #include "engine/behaviour.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/preference_store.h"
@@ -356,6 +357,33 @@ TEST_F(AppRun, HidingTheTitleCardPausesNothing) {
     EXPECT_FALSE(ui.pause->activeSelf());
     EXPECT_EQ(shell.world()->time().timeScale, 1.0f);
     EXPECT_EQ(shell.Shutdown(), 0);
+}
+
+// The sound device belongs to the window run: it is closed with the window, not left to an
+// exit handler after SDL is gone, so a later run in the same process opens it afresh.
+TEST_F(AppRun, ClosingTheWindowClosesTheSoundDeviceWithIt) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", Path("mix.raw").c_str(), 1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Options o;
+        o.dataDir = dir.string();
+        o.seconds = 0.3;
+        Shell shell;
+        ASSERT_EQ(shell.Init(o), 0);
+        EXPECT_TRUE(engine::audio::DeviceOpen());
+        while (shell.Frame()) {
+        }
+        EXPECT_EQ(shell.Shutdown(), 0);
+        EXPECT_FALSE(engine::audio::DeviceOpen());
+    }
+    if (before) {
+        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        ::unsetenv("SDL_AUDIODRIVER");
+    }
 }
 
 class StillWindow : public AppRun {
