@@ -25,14 +25,14 @@ void VolleyControls::Update() {
     const bool inVolley = player != nullptr && player->inVolley();
     if (inVolley && !inVolley_) {
         volleySeconds_ = 0.0f;
-        chosenByHand_ = false;
+        slowedByHand_ = false;
         autoSpeed_ = AutoSpeedOn();
     }
     if (!inVolley && inVolley_) SetSpeed(1.0f);
     inVolley_ = inVolley;
     if (inVolley_) {
         volleySeconds_ += world().time().deltaTime;
-        if (autoSpeed_ && !chosenByHand_) {
+        if (autoSpeed_ && !slowedByHand_) {
             float due = 1.0f;
             for (const Step& s : kAutoSteps) {
                 if (volleySeconds_ >= s.afterSeconds) due = s.speed;
@@ -51,8 +51,9 @@ void VolleyControls::OnDisable() {
 
 void VolleyControls::SpeedUp() {
     if (!inVolley_) return;
-    chosenByHand_ = true;
-    SetSpeed(speed_ >= kMaxSpeed ? 1.0f : speed_ * 2.0f);
+    const bool wrap = speed_ >= kMaxSpeed;
+    if (wrap) slowedByHand_ = true;  // the player wants to watch this one
+    SetSpeed(wrap ? 1.0f : speed_ * 2.0f);
 }
 
 void VolleyControls::SetSpeed(float speed) {

@@ -45,8 +45,8 @@ class VolleyControls : public engine::Behaviour {
 
     /// The volley's speed: 1 outside volleys.
     float speed() const { return speed_; }
-    /// The fast-forward control: twice as fast, up to the most; past it back to 1x, and
-    /// the volley then stays at the speed the player chose.
+    /// The fast-forward control: twice as fast, up to the most (the automatic steps may
+    /// still raise it); past the most back to 1x, and that volley then stays at 1x.
     void SpeedUp();
 
   protected:
@@ -60,7 +60,7 @@ class VolleyControls : public engine::Behaviour {
 
     bool inVolley_ = false;
     bool autoSpeed_ = true;  // read at each volley's start
-    bool chosenByHand_ = false;
+    bool slowedByHand_ = false;
     float volleySeconds_ = 0.0f;
     float speed_ = 1.0f;
     float shownSpeed_ = 0.0f;

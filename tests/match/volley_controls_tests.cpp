@@ -130,6 +130,24 @@ TEST_F(VolleyControlsTest, ALongVolleySpeedsUpOnItsOwnUnlessTheSettingIsOff) {
     }
 }
 
+TEST_F(VolleyControlsTest, ATapAddsToTheAutomaticSpeedUpAndTappingBackToOneXHoldsIt) {
+    StartWith(200);
+    Shoot(5.0f);
+    const double released = world.time().time;
+    Click(FastForward());
+    EXPECT_EQ(Scale(), 2.0f);  // at once, long before the first automatic step
+    // The automatic steps still raise it.
+    ASSERT_TRUE(RunUntil([&] { return Scale() == 4.0f; }, 2.0f));
+    EXPECT_NEAR(world.time().time - released, VolleyControls::kAutoSteps[1].afterSeconds, 0.15);
+    ASSERT_TRUE(RunUntil([&] { return Scale() == 8.0f; }, 2.0f));
+    Click(FastForward());
+    EXPECT_EQ(Scale(), 1.0f);
+    Seconds(3.0f);  // nothing speeds it up again in this volley
+    EXPECT_EQ(Scale(), 1.0f);
+    Click(FastForward());
+    EXPECT_EQ(Scale(), 2.0f);  // but the player still can
+}
+
 TEST_F(VolleyControlsTest, PauseFreezesAFastForwardAndResumeRestoresItsSpeed) {
     StartWith(200);
     Shoot(5.0f);
