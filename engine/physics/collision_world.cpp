@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/physics/body_store.h"
 #include "engine/physics/contact_tracker.h"
 #include "engine/physics/shape_geometry.h"
 #include "engine/physics/spatial_grid.h"
@@ -16,64 +17,12 @@ constexpr int kMaxImpactsPerStep = 16;  // a ball wedged in a corner gives up th
 constexpr float kSkin = 1.0e-4f;        // gap left after an impact so the next sweep starts outside
 constexpr float kRayLength = 1.0e30f;
 
-struct Body {
-    std::uint32_t generation = 0;
-    bool alive = false;
-    BodyType type = BodyType::Static;
-    Vec2 position;
-    float angle = 0.0f;
-    Vec2 scale{1.0f, 1.0f};
-    Vec2 velocity;
-    float gravityScale = 0.0f;
-    bool enabled = true;
-    bool dirty = false;  // moved or changed since the last step
-    void* userData = nullptr;
-    std::vector<std::uint32_t> shapes;
-    // The step reads these instead of `shapes`, whose storage lies elsewhere on the heap.
-    std::uint32_t shapeCount = 0;
-    std::uint32_t firstShape = 0;
-    // A box of the static grid known to be empty (for the layers in freeMask) while the grid
-    // keeps version freeVersion: a ball whose step stays inside needs no lookup.
-    Aabb freeBox;
-    std::uint32_t freeVersion = 0;
-    std::uint32_t freeMask = 0;
-    bool ball = false;  // one circle on the body's origin: MoveBall's case
-};
-
-struct Shape {
-    // What a step reads first, together: a moving ball's shape then spans two cache lines.
-    Aabb box;
-    std::uint32_t body = 0;
-    std::uint32_t serial = 0;  // creation order, never reused
-    int layer = 0;
-    float restitution = 1.0f;
-    bool isTrigger = false;
-    bool isCircle = true;
-    bool alive = false;
-    bool inGrid = false;
-    std::uint32_t generation = 0;
-    WorldShape world;
-    void* userData = nullptr;
-    Vec2 localCenter;
-    float localRadius = 0.0f;
-    int count = 0;
-    Vec2 localPoints[kMaxPolygonVertices];
-};
-
 struct TriggerCrossing {
     std::uint32_t mover;
     std::uint32_t other;
     float fraction;
     Vec2 center;
 };
-
-Vec2 Rotate(Vec2 v, float c, float s) {
-    return {c * v.x - s * v.y, s * v.x + c * v.y};
-}
-
-bool ValidLayer(int layer) {
-    return layer >= 0 && layer < 32;
-}
 
 /// What a circle of radius `r` covers on its way from `c` to `c + delta`.
 Aabb SweptCircleBounds(Vec2 c, Vec2 delta, float r) {
@@ -83,9 +32,9 @@ Aabb SweptCircleBounds(Vec2 c, Vec2 delta, float r) {
 
 }  // namespace
 
-struct CollisionWorld::Impl {
-    explicit Impl(float cellSize) : staticGrid(cellSize), dynamicGrid(cellSize) {
-        std::fill(std::begin(layerMask), std::end(layerMask), ~0u);
+// The step, on top of the storage of bodies and shapes (body_store.h).
+struct CollisionWorld::Impl : BodyStore {
+    explicit Impl(float cellSize) : BodyStore(cellSize), dynamicGrid(cellSize) {
         candidates.reserve(256);
         crossings.reserve(64);
         events.reserve(4096);
@@ -93,143 +42,16 @@ struct CollisionWorld::Impl {
 
     Vec2 gravity;
     float margin = 0.005f;
-    std::uint32_t layerMask[32];
-    std::vector<Body> bodies;
-    std::vector<std::uint32_t> freeBodies;
-    std::vector<Shape> shapes;
-    std::vector<std::uint32_t> freeShapes;
-    std::vector<std::uint32_t> dirtyBodies;
-    std::vector<std::uint32_t> dynamicBodies;  // ascending, so steps visit them in creation slots
-    int dynamicLayerShapes[32] = {};
-    bool dynamicLayersStale = true;   // set by whatever changes the three below
     std::uint32_t dynamicLayers = 0;  // layers that enabled dynamic shapes are on
     bool dynamicBodiesMeet = false;   // some two of those layers collide
-    std::uint32_t nextSerial = 1;
-    SpatialGrid staticGrid;   // static and kinematic shapes
     SpatialGrid dynamicGrid;  // rebuilt per step, only when dynamic shapes can meet each other
     ContactTracker tracker;
     std::vector<std::uint32_t> candidates;
     std::vector<TriggerCrossing> crossings;
     std::vector<PhysicsEvent> events;
 
-    Body* GetBody(BodyId id) {
-        if (id.IsNull() || id.index >= bodies.size()) return nullptr;
-        Body& b = bodies[id.index];
-        return b.alive && b.generation == id.generation ? &b : nullptr;
-    }
-    const Body* GetBody(BodyId id) const { return const_cast<Impl*>(this)->GetBody(id); }
-    Shape* GetShape(ShapeId id) {
-        if (id.IsNull() || id.index >= shapes.size()) return nullptr;
-        Shape& s = shapes[id.index];
-        return s.alive && s.generation == id.generation ? &s : nullptr;
-    }
-    const Shape* GetShape(ShapeId id) const { return const_cast<Impl*>(this)->GetShape(id); }
-    ShapeId IdOf(std::uint32_t shape) const { return {shape, shapes[shape].generation}; }
-
-    bool Collides(int a, int b) const { return (layerMask[a] >> b) & 1u; }
     bool Active(const Body& b) const {
         return b.dirty || (b.enabled && b.type == BodyType::Dynamic);
-    }
-
-    void MarkDirty(std::uint32_t body) {
-        if (bodies[body].dirty) return;
-        bodies[body].dirty = true;
-        dirtyBodies.push_back(body);
-    }
-
-    bool BelongsInGrid(const Shape& s) const {
-        const Body& b = bodies[s.body];
-        return s.alive && b.enabled && b.type != BodyType::Dynamic;
-    }
-
-    void UpdateShape(std::uint32_t index) {
-        Shape& s = shapes[index];
-        const Body& b = bodies[s.body];
-        float c = std::cos(b.angle), sn = std::sin(b.angle);
-        if (s.isCircle) {
-            Vec2 local{s.localCenter.x * b.scale.x, s.localCenter.y * b.scale.y};
-            float scale = std::max(std::fabs(b.scale.x), std::fabs(b.scale.y));
-            s.world = WorldShape::Circle(b.position + Rotate(local, c, sn), s.localRadius * scale);
-        } else {
-            Vec2 pts[kMaxPolygonVertices];
-            bool mirrored = b.scale.x * b.scale.y < 0.0f;  // mirroring flips the winding
-            for (int i = 0; i < s.count; ++i) {
-                Vec2 p = s.localPoints[mirrored ? s.count - 1 - i : i];
-                pts[i] = b.position + Rotate({p.x * b.scale.x, p.y * b.scale.y}, c, sn);
-            }
-            s.world = WorldShape::Polygon(pts, s.count);
-        }
-        Aabb old = s.box;
-        s.box = s.world.Bounds();
-        bool belongs = BelongsInGrid(s);
-        if (s.inGrid && !belongs) staticGrid.Remove(index, old);
-        if (belongs) staticGrid.Insert(index, s.box, 1u << s.layer);  // moves it if already in
-        s.inGrid = belongs;
-    }
-
-    void UpdateBodyShapes(std::uint32_t body) {
-        for (std::uint32_t s : bodies[body].shapes) UpdateShape(s);
-    }
-
-    void LeaveGrid(std::uint32_t index) {
-        Shape& s = shapes[index];
-        if (s.inGrid) staticGrid.Remove(index, s.box);
-        s.inGrid = false;
-    }
-
-    ShapeId AddShape(BodyId bodyId, Shape proto) {
-        if (!GetBody(bodyId)) return {};
-        std::uint32_t index;
-        if (!freeShapes.empty()) {
-            index = freeShapes.back();
-            freeShapes.pop_back();
-        } else {
-            index = static_cast<std::uint32_t>(shapes.size());
-            shapes.emplace_back();
-        }
-        std::uint32_t generation = shapes[index].generation + 1;
-        proto.generation = generation;
-        proto.alive = true;
-        proto.body = bodyId.index;
-        proto.serial = nextSerial++;
-        proto.inGrid = false;
-        proto.restitution = Clamp01(proto.restitution);
-        if (!ValidLayer(proto.layer)) proto.layer = 0;
-        shapes[index] = proto;
-        Body& owner = bodies[bodyId.index];
-        owner.shapes.push_back(index);
-        owner.shapeCount = static_cast<std::uint32_t>(owner.shapes.size());
-        owner.firstShape = owner.shapes[0];
-        owner.ball = IsBall(owner);
-        CountDynamicShape(bodyId.index, index, +1);
-        UpdateShape(index);
-        MarkDirty(bodyId.index);
-        return {index, generation};
-    }
-
-    void RemoveShape(std::uint32_t index) {
-        LeaveGrid(index);
-        Shape& s = shapes[index];
-        CountDynamicShape(s.body, index, -1);
-        s.alive = false;
-        auto& list = bodies[s.body].shapes;
-        list.erase(std::find(list.begin(), list.end(), index));
-        bodies[s.body].shapeCount = static_cast<std::uint32_t>(list.size());
-        bodies[s.body].firstShape = list.empty() ? 0 : list[0];
-        bodies[s.body].ball = IsBall(bodies[s.body]);
-        freeShapes.push_back(index);
-    }
-
-    // How many enabled dynamic shapes each layer has, kept up to date as bodies and shapes
-    // change, so a step knows at once whether any two moving bodies could meet.
-    void CountDynamicShape(std::uint32_t body, std::uint32_t shape, int delta) {
-        const Body& b = bodies[body];
-        if (b.type != BodyType::Dynamic || !b.enabled) return;
-        dynamicLayerShapes[shapes[shape].layer] += delta;
-        dynamicLayersStale = true;
-    }
-    void CountDynamicBody(std::uint32_t body, int delta) {
-        for (std::uint32_t s : bodies[body].shapes) CountDynamicShape(body, s, delta);
     }
 
     // Pair bookkeeping: `a` of an event is the trigger (or the older shape); the normal
@@ -270,12 +92,6 @@ struct CollisionWorld::Impl {
 
     void MoveBall(std::uint32_t index, float dt);
 
-    bool IsBall(const Body& b) const {
-        if (b.shapeCount != 1) return false;
-        const Shape& only = shapes[b.firstShape];
-        return only.isCircle && only.localCenter.x == 0.0f && only.localCenter.y == 0.0f;
-    }
-
     // A ball whose step stays inside its known empty box moves on with nothing to look up:
     // the same outcome as MoveBall's empty lookup, without the call. False: MoveBall's turn.
     bool CoastBall(Body& body, float dt) {
@@ -295,7 +111,6 @@ struct CollisionWorld::Impl {
         s.box = {{c.x - r, c.y - r}, {c.x + r, c.y + r}};
         return true;
     }
-    void SyncDynamicList(std::uint32_t body);
     void CollideDynamicPairs();
     void CollideDirtyBodies();
 };
@@ -414,15 +229,6 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
     }
     place();
     for (std::uint32_t ci : candidates) TestPair(si, ci, 1.0f);
-}
-
-void CollisionWorld::Impl::SyncDynamicList(std::uint32_t body) {
-    const Body& b = bodies[body];
-    bool wanted = b.alive && b.type == BodyType::Dynamic;
-    auto at = std::lower_bound(dynamicBodies.begin(), dynamicBodies.end(), body);
-    bool listed = at != dynamicBodies.end() && *at == body;
-    if (wanted && !listed) dynamicBodies.insert(at, body);
-    if (!wanted && listed) dynamicBodies.erase(at);
 }
 
 void CollisionWorld::Impl::CollideDynamicPairs() {
