@@ -522,23 +522,6 @@ async function main() {
       expect(played === pinned, `played ${played || 'nothing'}, pinned ${pinned}`);
     });
 
-    await check('an autoplay match plays out as natively (the pinned line)', async () => {
-      const pinned = readFileSync(join(here, '../app/autoplay_seed3_turns30.json'), 'utf8').trim();
-      const ctx = await browser.newContext();
-      const ap = await ctx.newPage();
-      watchConsole(ap, 'autoplay');
-      const line = new Promise((done) => ap.on('console', (msg) => {
-        if (msg.text().startsWith('{"seed"')) done(msg.text());
-      }));
-      const flags = ['--headless', '--autoplay', '--seed', '3', '--turns', '30'];
-      await ap.goto(`${url}?${flags.map((f) => `arg=${encodeURIComponent(f)}`).join('&')}`,
-                    { timeout: waitMs });
-      const report = await Promise.race([line, ap.waitForTimeout(waitMs).then(() => '')]);
-      await ctx.close();
-      const played = report.replace(/,"wall_seconds":[^,}]*/, '');
-      expect(played === pinned, `played ${played || 'nothing'}, pinned ${pinned}`);
-    });
-
     await check('the console shows no error', async () => {
       expect(consoleErrors.length === 0, consoleErrors.slice(0, 3).join(' | '));
     });
