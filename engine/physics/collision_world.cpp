@@ -573,9 +573,11 @@ std::optional<CircleCastHit> CollisionWorld::CircleCast(Vec2 origin, float radiu
     if (dir.SqrLength() == 0.0f || !(radius >= 0.0f)) return std::nullopt;
     const Impl& w = *impl_;
     std::optional<CircleCastHit> best;
-    for (std::uint32_t i = 0; i < w.shapes.size(); ++i) {
+    std::uint32_t bestShape = 0;
+    // The nearest hit; of two at the same distance, the shape in the lower slot.
+    auto consider = [&](std::uint32_t i) {
         const Shape& s = w.shapes[i];
-        if (!s.alive || !w.bodies[s.body].enabled || !((layerMask >> s.layer) & 1u)) continue;
+        if (!s.alive || !w.bodies[s.body].enabled || !((layerMask >> s.layer) & 1u)) return;
         // A sweep just long enough to pass the whole shape keeps the fraction precise.
         const Aabb b = s.world.Bounds().Expanded(radius);
         const Vec2 far{std::fabs(b.min.x - origin.x) > std::fabs(b.max.x - origin.x) ? b.min.x
@@ -584,10 +586,34 @@ std::optional<CircleCastHit> CollisionWorld::CircleCast(Vec2 origin, float radiu
                                                                                      : b.max.y};
         const float length = (far - origin).Length() + 1.0f;
         SweepHit hit;
-        if (!SweepCircle(origin, dir * length, radius, s.world, hit)) continue;
+        if (!SweepCircle(origin, dir * length, radius, s.world, hit)) return;
         const float distance = hit.fraction * length;
-        if (best && distance >= best->distance) continue;
+        if (best && (distance > best->distance || (distance == best->distance && i > bestShape)))
+            return;
         best = CircleCastHit{w.IdOf(i), origin + dir * distance, hit.normal, distance};
+        bestShape = i;
+    };
+    // A circle wider than a cell could touch a cell none of the walks below crosses.
+    if (2.0f * radius >= w.staticGrid.CellSize()) {
+        for (std::uint32_t i = 0; i < w.shapes.size(); ++i) consider(i);
+        return best;
+    }
+    std::uint32_t movingLayers = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (w.dynamicLayerShapes[layer] > 0) movingLayers |= 1u << layer;
+    if (movingLayers & layerMask) {
+        for (std::uint32_t bi : w.dynamicBodies)
+            for (std::uint32_t s : w.bodies[bi].shapes) consider(s);
+    }
+    // The strip the circle sweeps, narrower than a cell: every cell it crosses is crossed by
+    // its centre line or one of its edges. A touch lies at most a radius past the centre's
+    // travel, so each walk goes that much further.
+    const Vec2 side{-dir.y * radius, dir.x * radius};
+    for (const Vec2 offset : {Vec2{}, side, -side}) {
+        w.staticGrid.ForEachAlongRay(origin + offset, dir, layerMask, [&](std::uint32_t i) {
+            consider(i);
+            return best ? best->distance + radius : kRayLength;
+        });
     }
     return best;
 }

@@ -41,6 +41,7 @@ class SpatialGrid {
     void ForEachAlongRay(Vec2 origin, Vec2 dir, std::uint32_t mask, Visit&& visit) const;
     /// Changes with every insert, move, removal or clear; never 0.
     std::uint32_t Version() const { return version_; }
+    float CellSize() const { return cellSize_; }
 
   private:
     struct Entry {
