@@ -13,6 +13,7 @@
 #include "engine/platform/web_page.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
+#include "match/game_manager.h"
 #include "screens/ui_manager.h"
 #endif
 
@@ -108,6 +109,12 @@ EMSCRIPTEN_KEEPALIVE int plinkstone_button_rect(const char* name, int part) {
 EMSCRIPTEN_KEEPALIVE void plinkstone_show_game_over() {
     UIManager* ui = plinkstone::webShell->scene().uiManager;
     if (ui != nullptr) ui->DisplayGameOver(true);
+}
+
+/// The match's turn: one more each time a volley has come back.
+EMSCRIPTEN_KEEPALIVE int plinkstone_turn() {
+    const Ferrowind::Glimra::GameManager* gm = plinkstone::webShell->scene().gameManager;
+    return gm != nullptr ? gm->nTurn : 0;
 }
 }
 #endif

@@ -6,7 +6,8 @@
 // Usage: node tests/web/browser_test.mjs [BUILD_DIR]   (default build/web)
 // Chromium: the one on PATH, or PLINKSTONE_CHROMIUM. PLINKSTONE_SHOTS=DIR also saves pictures
 // of a tall phone upright, landscape and the loading screen there. Ends with "N passed, N failed".
-import { accessSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { accessSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -290,6 +291,43 @@ async function main() {
       expect(await shown(page, 'pause') === 1, 'showing the page resumed the match');
     });
 
+    await check('a second finger cancels the aim instead of firing; one finger fires', async () => {
+      needLoad();
+      const turn = () => page.evaluate(() => Module._plinkstone_turn());
+      if (await shown(page, 'pause')) await tapButton(page, 'ResumeButton');
+      await page.waitForFunction(() => Module.ccall('plinkstone_screen_shown', 'number', ['string'], ['pause']) === 0,
+                                 null, { timeout: 5_000 });
+      await page.waitForTimeout(1500);  // the board settles before the launcher takes an aim
+      const cdp = await page.context().newCDPSession(page);
+      const touch = async (type, points) => {
+        const at = [];
+        for (const [x, y, id] of points) at.push({ ...(await canvasPoint(page, x, y)), id });
+        await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: at });
+        await page.waitForTimeout(120);  // a frame or more apart, as fingers are
+      };
+      const before = await turn();
+      // Aim with one finger, put a second one down, lift both: a pinch, not a shot.
+      await touch('touchStart', [[360, 900, 1]]);
+      await touch('touchMove', [[330, 800, 1]]);
+      await touch('touchMove', [[300, 700, 1]]);
+      await touch('touchStart', [[300, 700, 1], [500, 600, 2]]);
+      await touch('touchMove', [[290, 690, 1], [520, 580, 2]]);
+      await touch('touchEnd', [[290, 690, 1]]);
+      await touch('touchEnd', []);
+      await page.waitForTimeout(3000);  // a volley would be back by now
+      const afterPinch = await turn();
+      await touch('touchStart', [[360, 900, 3]]);
+      await touch('touchMove', [[330, 800, 3]]);
+      await touch('touchMove', [[300, 700, 3]]);
+      await touch('touchEnd', []);
+      await page.waitForFunction((t) => Module._plinkstone_turn() > t, afterPinch, { timeout: 15_000 }).catch(() => {});
+      const afterDrag = await turn();
+      await cdp.detach();
+      expect(afterPinch === before, `the pinch fired a volley (turn ${before} -> ${afterPinch})`);
+      expect(afterDrag > afterPinch, 'a one-finger aim did not fire either, so the test saw nothing');
+      return `turn ${before} after the pinch, ${afterDrag} after one finger`;
+    });
+
     await check('share without a share sheet downloads the picture and copies the text', async () => {
       needLoad();
       await phone.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
@@ -337,6 +375,47 @@ async function main() {
       expect(got.title === 'Plinkstone' && got.text.includes('My Best Score is'), `text ${JSON.stringify(got.text)}`);
     });
 
+    await check('the screen is kept awake while the game shows, where the browser allows it', async () => {
+      const ctx = await browser.newContext(phoneView);
+      await ctx.addInitScript(() => {
+        window.__wake = [];
+        Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+          request: (type) => {
+            window.__wake.push(type);
+            const lock = new EventTarget();
+            lock.release = () => { lock.dispatchEvent(new Event('release')); return Promise.resolve(); };
+            return Promise.resolve(lock);
+          },
+        } });
+      });
+      const p = await ctx.newPage();
+      watchConsole(p, 'wake lock');
+      await p.goto(url, { timeout: waitMs });
+      await waitRunning(p);
+      await p.waitForFunction(() => window.__wake.length > 0, null, { timeout: 10_000 }).catch(() => {});
+      const asked = await p.evaluate(() => window.__wake.slice());
+      await ctx.close();
+      expect(asked.includes('screen'), `wake locks asked for: ${JSON.stringify(asked)}`);
+    });
+
+    await check('without any storage the page says once that progress will not be kept', async () => {
+      const ctx = await browser.newContext(phoneView);
+      await ctx.addInitScript(() => {
+        Object.defineProperty(window, 'localStorage', { configurable: true, get: () => { throw new Error('denied'); } });
+        Object.defineProperty(window, 'indexedDB', { configurable: true, value: undefined });
+      });
+      const p = await ctx.newPage();
+      await p.goto(url, { timeout: waitMs });
+      await waitRunning(p);
+      const toast = await p.evaluate(() => ({ shown: getComputedStyle(document.getElementById('toast')).display !== 'none',
+                                              text: document.getElementById('toast').textContent }));
+      await p.waitForTimeout(8000);
+      const later = await p.evaluate(() => getComputedStyle(document.getElementById('toast')).display !== 'none');
+      await ctx.close();
+      expect(toast.shown && /no saved progress/.test(toast.text), `toast ${JSON.stringify(toast)}`);
+      expect(!later, 'the message stayed up');
+    });
+
     await check('the page installs: a manifest with the name, portrait, full screen and its icons', async () => {
       const ctx = await browser.newContext(phoneView);
       const p = await ctx.newPage();
@@ -374,6 +453,57 @@ async function main() {
       await ctx.close();
       expect(read === value, `read ${read} offline, saved ${value}`);
       expect(stats.requests.length === asked, 'the offline page reached the server');
+    });
+
+    await check('a new version replaces the old one whole, offline copy included', async () => {
+      // The same page published again with one change, on the same address.
+      const v2 = mkdtempSync(join(tmpdir(), 'plinkstone-v2-'));
+      cpSync(siteDir, v2, { recursive: true });
+      for (const f of ['index.html', 'sw.js']) {
+        rmSync(join(v2, `${f}.br`));
+        rmSync(join(v2, `${f}.gz`));
+      }
+      writeFileSync(join(v2, 'index.html'), readFileSync(join(v2, 'index.html'), 'utf8')
+          .replace('<title>', '<meta name="edition" content="second"><title>'));
+      const worker = readFileSync(join(v2, 'sw.js'), 'utf8');
+      const old = /const VERSION = "([0-9a-f]+)"/.exec(worker)[1];
+      writeFileSync(join(v2, 'sw.js'), worker.replace(`"${old}"`, '"5ec0d0000000"'));
+      let first = await startServer({ dir: siteDir, port: 0 });
+      const port = new URL(first.url).port;
+      const ctx = await browser.newContext(phoneView);
+      const p = await ctx.newPage();
+      watchConsole(p, 'new version');
+      try {
+        await p.goto(first.url, { timeout: waitMs });
+        await waitRunning(p);
+        await p.evaluate(() => navigator.serviceWorker.ready);
+        await p.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 20_000 });
+        first.server.closeAllConnections();
+        first.server.close();
+        first = await startServer({ dir: v2, port: Number(port) });
+        await p.reload({ timeout: waitMs });  // still the old page, from its cache
+        await waitRunning(p);
+        // What a visit does: the browser looks for a new worker (the page asks at each load too).
+        await p.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+        const until = Date.now() + 30_000;
+        let names = [];
+        while (Date.now() < until) {
+          names = await p.evaluate(() => caches.keys());
+          if (names.length === 1 && names[0] === 'plinkstone-5ec0d0000000') break;
+          await p.waitForTimeout(250);
+        }
+        expect(names.length === 1 && names[0] === 'plinkstone-5ec0d0000000',
+               `caches after the update: ${names.join(', ')}; asked the new server for ${first.stats.requests.join(' ')}`);
+        await p.reload({ timeout: waitMs });
+        await waitRunning(p);
+        const edition = await p.evaluate(() => document.querySelector('meta[name=edition]'));
+        expect(edition, 'the reload after the update still shows the old page');
+      } finally {
+        await ctx.close();
+        first.server.closeAllConnections();
+        first.server.close();
+        rmSync(v2, { recursive: true, force: true });
+      }
     });
 
     await check('two tabs: one plays, the other says so and takes over when asked, without losing a save', async () => {
