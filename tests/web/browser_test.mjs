@@ -436,23 +436,30 @@ async function main() {
     });
 
     await check('after a first visit the game plays with no network', async () => {
+      // A server of its own, shut down for the second visit: nothing can come from the network.
+      const own = await startServer({ dir: siteDir, port: 0 });
       const ctx = await browser.newContext(phoneView);
       const p = await ctx.newPage();
       watchConsole(p, 'offline');
-      await p.goto(url, { timeout: waitMs });
-      await waitRunning(p);
-      await p.evaluate(() => navigator.serviceWorker.ready);
-      await p.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 20_000 });
-      const value = 5000 + Math.floor(Math.random() * 1000);
-      await savePref(p, 'webtest.offline', value);
-      await ctx.setOffline(true);
-      const asked = stats.requests.length;
-      await p.reload({ timeout: waitMs });
-      await waitRunning(p);
-      const read = await readPref(p, 'webtest.offline');
-      await ctx.close();
-      expect(read === value, `read ${read} offline, saved ${value}`);
-      expect(stats.requests.length === asked, 'the offline page reached the server');
+      try {
+        await p.goto(own.url, { timeout: waitMs });
+        await waitRunning(p);
+        await p.evaluate(() => navigator.serviceWorker.ready);
+        await p.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 20_000 });
+        const value = 5000 + Math.floor(Math.random() * 1000);
+        await savePref(p, 'webtest.offline', value);
+        own.server.closeAllConnections();
+        own.server.close();
+        await ctx.setOffline(true);
+        await p.reload({ timeout: waitMs });
+        await waitRunning(p);
+        const read = await readPref(p, 'webtest.offline');
+        expect(read === value, `read ${read} offline, saved ${value}`);
+      } finally {
+        await ctx.close();
+        own.server.closeAllConnections();
+        own.server.close();
+      }
     });
 
     await check('a new version replaces the old one whole, offline copy included', async () => {
