@@ -15,6 +15,12 @@ void Ball::SetColor(engine::Color c) {
     if (glowSprite) glowSprite->color = c.WithAlpha(glowSprite->color.a);
 }
 
+void Ball::SetCrowded(bool crowded) {
+    if (glowSprite == nullptr || crowded == crowded_) return;
+    crowded_ = crowded;
+    glowSprite->SetEnabled(!crowded);
+}
+
 void Ball::Awake() {
     rb = gameObject().GetComponent<engine::Rigidbody>();
     collider_ = gameObject().GetComponent<engine::CircleCollider>();

@@ -46,6 +46,9 @@ class Ball : public engine::Behaviour {
     /// Stops a ball in flight and sends it home through everything, touching nothing.
     /// False for a ball already on its way home (it has been counted).
     bool Recall();
+    /// Among hundreds of balls in flight the glows go out: the crowd of bright balls shines
+    /// by itself, and a software renderer would spend most of its frame filling glows.
+    void SetCrowded(bool crowded);
 
   protected:
     void Awake() override;
@@ -63,6 +66,7 @@ class Ball : public engine::Behaviour {
 
     static constexpr float kWallCountPauseSeconds = 1.0f;
     int wallLayer_ = -1;
+    bool crowded_ = false;
     int wallPauseSteps_ = 0;  // fixed steps until a wall touch counts again
     engine::Collider* collider_ = nullptr;
 };

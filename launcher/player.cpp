@@ -44,6 +44,7 @@ void Player::AddBall() {
         return;
     }
     ball->SetColor(CurrentColor());
+    ball->SetCrowded(crowdedGlow_);
     ball->target = &gameObject();
     o.SetActive(false);
     ball->HitFloor.Add(this, &Player::OnBallHitWall);
@@ -83,6 +84,7 @@ void Player::ResetBalls() {
         if (g->gameObject().activeSelf()) g->gameObject().SetActive(false);
     }
     stopedBallsCount = static_cast<int>(balls.size());
+    crowdedGlow_ = false;
     // Otherwise the first aim of the next match would be ignored.
     isFired = false;
 }
@@ -125,8 +127,18 @@ void Player::OnDisable() {
     UnsubscribeToInputManager();
 }
 
+void Player::UpdateCrowdedGlow() {
+    int inFlight = 0;
+    for (const Ball* b : balls) inFlight += b->gameObject().activeSelf() && !b->hasGrounded ? 1 : 0;
+    const bool crowded = crowdedGlow_ ? inFlight >= kCrowdUntil : inFlight > kCrowdFrom;
+    if (crowded == crowdedGlow_) return;
+    crowdedGlow_ = crowded;
+    for (Ball* b : balls) b->SetCrowded(crowded);
+}
+
 void Player::Update() {
     KeepLabelInView();
+    UpdateCrowdedGlow();
     // A finger lifted where it went down ends the swipe without a release event: the aim is
     // dropped, so its preview (or the dots a tap stacked on the launcher) must not stay.
     const bool previewShown = (spike != nullptr && spike->activeSelf()) ||

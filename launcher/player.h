@@ -106,6 +106,11 @@ class Player : public engine::Behaviour {
     /// as landed and the turn ends as it would have. Only once every ball has been launched.
     void Recall();
 
+    /// Balls in flight (launched, not yet on the floor) above which their glows go out, and
+    /// below which they come back: apart, so a volley near the line does not flicker.
+    static constexpr int kCrowdFrom = 64;
+    static constexpr int kCrowdUntil = 48;
+
   protected:
     void OnDisable() override;
     void FixedUpdate() override;
@@ -136,8 +141,10 @@ class Player : public engine::Behaviour {
     void HidePreview();
 
     static constexpr int kHiddenLeadingDots = 3;  // the dots under the launcher stay invisible
+    void UpdateCrowdedGlow();
 
     int reflections_ = 0;  // reflections followed by the current preview
+    bool crowdedGlow_ = false;
     float previewRadius_ = 0.0f;
     bool aimRefused_ = false;
     // The volley being launched: where from, which way, and how far its clock has run.

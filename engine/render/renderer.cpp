@@ -57,6 +57,10 @@ bool Renderer::Init(SDL_Window* window, int logicalWidth, int logicalHeight) {
         Shutdown();
         return false;
     }
+    // A GPU takes a run of copies as one call; the software renderer would only split the
+    // batch back into copies, at a cost.
+    SDL_RendererInfo info{};
+    batchQuads_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     if (TTF_Init() != 0) {
         SDL_Log("renderer: SDL_ttf: %s", TTF_GetError());
         Shutdown();
@@ -164,6 +168,8 @@ SDL_Rect Renderer::WholeCanvasPixels() const {
 
 void Renderer::BeginFrame(Color clear) {
     if (!renderer_) return;
+    quadVertices_.clear();
+    quadTexture_ = nullptr;
     UpdateCanvasRect();
     additive_ = false;
     if (signing_) {
@@ -184,6 +190,7 @@ void Renderer::BeginFrame(Color clear) {
 
 bool Renderer::SetClipUI(const Rect* pixels) {
     if (!renderer_) return false;
+    FlushQuads();
     const float k = OutputScale();
     const SDL_Rect whole = WholeCanvasPixels();
     float x0 = canvas_.x, y0 = canvas_.y, x1 = static_cast<float>(whole.x + whole.w),
@@ -209,6 +216,7 @@ bool Renderer::SetClipUI(const Rect* pixels) {
 
 void Renderer::EndFrame() {
     if (!renderer_) return;
+    FlushQuads();
     frameOpen_ = false;
     if (window_) {
         SDL_RenderPresent(renderer_);
@@ -297,6 +305,12 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
         return;
     }
     const SDL_BlendMode mode = additive_ ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+    if (batchQuads_ && !IsNineSlice(s) && s != Shape::Rect && sdlAngle == 0.0f) {
+        QueueQuad(ShapeTexture(s, std::max(w, h), false), mode, dst.x, dst.y, w, h, c);
+        return;
+    }
+    FlushQuads();
     if (IsNineSlice(s)) {
         const float shortSide = std::min(w, h);
         const float corner =
@@ -308,7 +322,6 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
         DrawNineSlice(tex, texSize, cx, cy, w, h, corner, sdlAngle, c);
         return;
     }
-    const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
     if (s == Shape::Rect && sdlAngle == 0.0f) {
         // A fill, not a stretched texture: the software renderer (offscreen, or a machine
         // without a GPU) stretches through a scratch surface, ten times slower for a backdrop.
@@ -327,6 +340,44 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
         SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, static_cast<double>(sdlAngle), nullptr,
                           SDL_FLIP_NONE);
     }
+}
+
+void Renderer::QueueQuad(SDL_Texture* tex, int mode, float x, float y, float w, float h,
+                         Color c) {
+    if (tex == nullptr) return;
+    if (tex != quadTexture_ || mode != quadMode_) {
+        FlushQuads();
+        quadTexture_ = tex;
+        quadMode_ = mode;
+    }
+    const std::uint8_t r = ToByte(c.r), g = ToByte(c.g), b = ToByte(c.b), a = ToByte(c.a);
+    quadVertices_.push_back({x, y, r, g, b, a, 0.0f, 0.0f});
+    quadVertices_.push_back({x + w, y, r, g, b, a, 1.0f, 0.0f});
+    quadVertices_.push_back({x + w, y + h, r, g, b, a, 1.0f, 1.0f});
+    quadVertices_.push_back({x, y + h, r, g, b, a, 0.0f, 1.0f});
+}
+
+void Renderer::FlushQuads() {
+    const std::size_t quads = quadVertices_.size() / 4;
+    if (quads == 0) return;
+    // Two triangles a quad, the second starting where the first did: the software renderer
+    // then sees each pair as a plain copy and blits it as before.
+    while (quadIndices_.size() < quads * 6) {
+        const int base = static_cast<int>(quadIndices_.size() / 6) * 4;
+        for (int k : {0, 1, 2, 0, 2, 3}) quadIndices_.push_back(base + k);
+    }
+    // Geometry takes its tint from the vertices.
+    SDL_SetTextureColorMod(quadTexture_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(quadTexture_, 255);
+    SDL_SetTextureBlendMode(quadTexture_, static_cast<SDL_BlendMode>(quadMode_));
+    const QuadVertex* v = quadVertices_.data();
+    constexpr int stride = static_cast<int>(sizeof(QuadVertex));
+    SDL_RenderGeometryRaw(renderer_, quadTexture_, &v->x, stride,
+                          reinterpret_cast<const SDL_Color*>(&v->r), stride, &v->u, stride,
+                          static_cast<int>(quadVertices_.size()), quadIndices_.data(),
+                          static_cast<int>(quads * 6), static_cast<int>(sizeof(int)));
+    quadVertices_.clear();
+    quadTexture_ = nullptr;
 }
 
 void Renderer::DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, float w, float h,
@@ -436,6 +487,7 @@ void Renderer::DrawTextOutput(std::string_view text, float left, float centerY, 
     SDL_Texture* tex = nullptr;
     const GlyphAtlas* atlas = AtlasFor(emPx, bold, &tex);
     if (!atlas || !tex) return;
+    FlushQuads();
     const float s = emPx / static_cast<float>(atlas->PixelSize());
     // Centre on the cap height so digits and capitals look centred, descenders hang below.
     const float baseline = std::round(centerY + static_cast<float>(atlas->CapHeight()) * s * 0.5f);
@@ -512,6 +564,7 @@ void Renderer::SignBytes(const void* data, std::size_t size) {
 
 bool Renderer::ReadPixelsRGB(std::vector<std::uint8_t>& out, int& w, int& h) {
     if (!renderer_) return false;
+    FlushQuads();
     if (!target_) {
         if (!frameOpen_) return false;
         const SDL_Rect area{static_cast<int>(canvas_.x), static_cast<int>(canvas_.y),

@@ -47,6 +47,12 @@ class Renderer {
     const View& GetView() const { return view_; }
     /// Glow: later shapes add their light instead of covering (text always blends normally).
     void SetAdditive(bool additive) { additive_ = additive; }
+    /// Unrotated shapes in a row that share a texture and a blend mode go out as one geometry
+    /// call. On by default where a GPU draws; tests turn it on for the software renderer.
+    void SetQuadBatching(bool on) {
+        FlushQuads();
+        batchQuads_ = on;
+    }
 
     // World space: y up, centre and size in world units, rotation counter-clockwise.
     void DrawShape(Shape s, Vec2 center, Vec2 size, float rotationDeg, Color c);
@@ -115,6 +121,11 @@ class Renderer {
     SDL_Texture* ShapeTexture(Shape s, float neededPx, bool byCorner) const;
     /// Output-pixel drawing; angle is SDL's (clockwise on screen).
     void DrawShapeOutput(Shape s, float cx, float cy, float w, float h, float sdlAngle, Color c);
+    /// Queues an unrotated copy of the whole texture; copies of one texture and blend mode in
+    /// a row (hundreds of balls, their glows) go to the device as one geometry call.
+    void QueueQuad(SDL_Texture* tex, int mode, float x, float y, float w, float h, Color c);
+    /// Sends the queued copies; every other kind of drawing comes after calling it.
+    void FlushQuads();
     /// `tex` is already tinted for the unrotated path.
     void DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, float w, float h,
                        float cornerPx, float sdlAngle, Color c);
@@ -139,6 +150,17 @@ class Renderer {
     bool frameOpen_ = false;  // between BeginFrame and EndFrame
     bool signing_ = false;
     std::uint64_t signature_ = 0;
+
+    struct QuadVertex {
+        float x, y;
+        std::uint8_t r, g, b, a;
+        float u, v;
+    };
+    bool batchQuads_ = false;  // a GPU renderer: runs of copies are batched
+    SDL_Texture* quadTexture_ = nullptr;
+    int quadMode_ = 0;
+    std::vector<QuadVertex> quadVertices_;  // four a quad
+    std::vector<int> quadIndices_;          // six a quad; kept across frames
 
     std::array<std::array<SDL_Texture*, kShapeLevels.size()>, kShapeCount> shapes_{};
     SDL_Texture* solid_ = nullptr;

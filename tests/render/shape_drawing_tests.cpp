@@ -190,5 +190,46 @@ TEST_F(OffscreenRenderer, ColourAndAlphaTint) {
     EXPECT_TRUE(Near(At(250, 50), Rgb{128, 128, 128}, 3));
 }
 
+// A crowd of glowing balls among other shapes: batched into geometry calls (as a GPU draws
+// them) it must look as drawn one copy at a time: the same order, tints and blending. The
+// software renderer rasterises a few batched quads as triangles, a level or two off at an
+// edge; a wrong order, tint or blend mode would be far off over whole shapes.
+TEST_F(OffscreenRenderer, BatchedShapesDrawExactlyAsOneByOne) {
+    auto draw = [&](bool batched) {
+        renderer.SetQuadBatching(batched);
+        renderer.BeginFrame(kClear);
+        renderer.SetView(View{Rect{-2.8f, -5.0f, 5.6f, 10.0f}});
+        for (int i = 0; i < 300; ++i) {
+            const float x = -2.5f + 0.017f * static_cast<float>(i % 290);
+            const float y = -4.5f + 0.03f * static_cast<float>(i);
+            const Color c{0.3f + 0.002f * i, 0.9f, 1.0f - 0.003f * i, 1.0f};
+            renderer.SetAdditive(true);
+            renderer.DrawShape(Shape::SoftCircle, {x, y}, {0.5f, 0.5f}, 0.0f, c.WithAlpha(0.8f));
+            renderer.SetAdditive(false);
+            renderer.DrawShape(Shape::Circle, {x, y}, {0.16f, 0.16f}, 0.0f, c);
+            if (i % 50 == 0) {  // other kinds of drawing in between break the runs
+                renderer.DrawShape(Shape::RoundedSquare, {x, y + 0.2f}, {0.6f, 0.6f}, 0.0f, kRed);
+                renderer.DrawShape(Shape::Triangle, {-x, y}, {0.6f, 0.6f}, 90.0f, kRed);
+                renderer.DrawText("42", {x, y}, 0.3f, Color{1, 1, 1, 1});
+            }
+        }
+        Finish();
+        return pixels;
+    };
+    const std::vector<std::uint8_t> oneByOne = draw(false);
+    const std::vector<std::uint8_t> batched = draw(true);
+    ASSERT_EQ(batched.size(), oneByOne.size());
+    std::size_t differing = 0;
+    int most = 0;
+    for (std::size_t i = 0; i < batched.size(); ++i) {
+        differing += batched[i] != oneByOne[i];
+        most = std::max(most, std::abs(batched[i] - oneByOne[i]));
+    }
+    EXPECT_LT(differing, batched.size() / 200);
+    EXPECT_LE(most, 32);
+    // Something was drawn at all.
+    EXPECT_FALSE(InkAll().Empty());
+}
+
 }  // namespace
 }  // namespace engine::render::test
