@@ -1,6 +1,6 @@
 #include "board/cell.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "engine/world.h"
 
@@ -22,9 +22,11 @@ engine::Transform* Cell::SpriteTransform() const {
 
 void Cell::SetCount(int count) {
     if (number == nullptr) return;
+    // Every hit of a volley lands here: to_chars, not printf.
     char buf[16];
-    const int digits = std::snprintf(buf, sizeof buf, "%d", count);
-    number->text.assign(buf);  // short: stays in the string's own buffer
+    const auto end = std::to_chars(buf, buf + sizeof buf, count).ptr;
+    const int digits = static_cast<int>(end - buf);
+    number->text.assign(buf, end);  // short: stays in the string's own buffer
     // Late bricks reach three digits: those shrink to the width of two, so they stay
     // inside the brick (a triangle has little room).
     if (numberHeight_ <= 0.0f) numberHeight_ = number->height;

@@ -7,6 +7,9 @@ ContactTracker::ContactTracker() {
     next_.reserve(1024);
     touches_.reserve(4096);
     pending_.reserve(4096);
+    touchKeys_.reserve(4096);
+    pendingKeys_.reserve(4096);
+    sortedTouches_.reserve(4096);
 }
 
 std::uint64_t ContactTracker::Key(std::uint32_t serialA, std::uint32_t serialB, bool trigger) {
@@ -21,14 +24,22 @@ void ContactTracker::Add(PairTouch touch) {
 }
 
 void ContactTracker::SortTouches() {
-    std::sort(touches_.begin(), touches_.end(), [](const PairTouch& a, const PairTouch& b) {
+    touchKeys_.clear();
+    for (std::size_t k = 0; k < touches_.size(); ++k) {
+        const PairTouch& t = touches_[k];
+        touchKeys_.push_back({t.key, t.time, t.order, static_cast<std::uint32_t>(k)});
+    }
+    std::sort(touchKeys_.begin(), touchKeys_.end(), [](const TouchKey& a, const TouchKey& b) {
         if (a.key != b.key) return a.key < b.key;
         return a.time != b.time ? a.time < b.time : a.order < b.order;
     });
     // One record per pair: its first touch of the step.
-    auto last = std::unique(touches_.begin(), touches_.end(),
-                            [](const PairTouch& a, const PairTouch& b) { return a.key == b.key; });
-    touches_.erase(last, touches_.end());
+    sortedTouches_.clear();
+    for (std::size_t k = 0; k < touchKeys_.size(); ++k) {
+        if (k > 0 && touchKeys_[k].key == touchKeys_[k - 1].key) continue;
+        sortedTouches_.push_back(touches_[touchKeys_[k].index]);
+    }
+    touches_.swap(sortedTouches_);
 }
 
 void ContactTracker::Emit(const PairTouch& t, EventKind kind, float time) {

@@ -37,6 +37,19 @@ class ContactTracker {
         std::uint32_t order;
         PhysicsEvent event;
     };
+    // The sorts move these small records instead of whole events: the same comparisons on
+    // the same keys give the same order, ties included, at a fraction of the copying.
+    struct TouchKey {
+        std::uint64_t key;
+        float time;
+        std::uint32_t order;
+        std::uint32_t index;
+    };
+    struct PendingKey {
+        float time;
+        std::uint32_t order;
+        std::uint32_t index;
+    };
     void Emit(const PairTouch& t, EventKind kind, float time);
     void SortTouches();
 
@@ -44,6 +57,9 @@ class ContactTracker {
     std::vector<PairTouch> next_;
     std::vector<PairTouch> touches_;
     std::vector<Pending> pending_;
+    std::vector<TouchKey> touchKeys_;
+    std::vector<PendingKey> pendingKeys_;
+    std::vector<PairTouch> sortedTouches_;
     std::uint32_t order_ = 0;
 };
 
@@ -73,11 +89,14 @@ void ContactTracker::Finish(Carry&& carry, std::vector<PhysicsEvent>& events) {
             if (!t.trigger) Emit(t, EventKind::ContactStay, t.time);
         }
     }
-    std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+    pendingKeys_.clear();
+    for (std::size_t k = 0; k < pending_.size(); ++k)
+        pendingKeys_.push_back({pending_[k].time, pending_[k].order, static_cast<std::uint32_t>(k)});
+    std::sort(pendingKeys_.begin(), pendingKeys_.end(), [](const PendingKey& a, const PendingKey& b) {
         return a.time != b.time ? a.time < b.time : a.order < b.order;
     });
     events.clear();
-    for (const Pending& p : pending_) events.push_back(p.event);
+    for (const PendingKey& k : pendingKeys_) events.push_back(pending_[k.index].event);
     pairs_.swap(next_);
     touches_.clear();
     order_ = 0;
