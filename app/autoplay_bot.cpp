@@ -11,11 +11,11 @@
 #include "engine/world.h"
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 #include "engine/prefs/preference_store.h"
 #include "match/game_manager.h"
 #include "match/kept_match.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
 
 namespace app {

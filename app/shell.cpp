@@ -21,7 +21,7 @@
 #include "engine/scene_renderer.h"
 #include "engine/world.h"
 #include "match/game_manager.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "scene/preview_rows.h"
 #include "services/local_game_services.h"
 #include "screens/store_links.h"

@@ -1,7 +1,7 @@
 #include "audio/audio_manager.h"
 
 #include "engine/prefs/preference_store.h"
-#include "match/saved_keys.h"
+#include "vocabulary/saved_keys.h"
 
 namespace Ferrowind::Glimra {
 

@@ -2,7 +2,7 @@
 
 #include "engine/physics_components.h"
 #include "engine/world.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 
 namespace Ferrowind::Glimra {
 

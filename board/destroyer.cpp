@@ -5,7 +5,7 @@
 #include "board/cell.h"
 #include "engine/physics_components.h"
 #include "engine/world.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 
 namespace Ferrowind::Glimra {
 

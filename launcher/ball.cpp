@@ -6,7 +6,7 @@
 #include "board/add_ball.h"
 #include "board/cell.h"
 #include "engine/world.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 
 namespace Ferrowind::Glimra {
 

@@ -2,7 +2,7 @@
 
 #include "engine/world.h"
 #include "launcher/player.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 
 namespace Ferrowind::Glimra {
 

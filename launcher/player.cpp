@@ -7,15 +7,15 @@
 #include "launcher/ball.h"
 #include "launcher/green_ball.h"
 #include "launcher/input_manager.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 #include "engine/ui/ui_system.h"
-#include "match/game_manager.h"
+#include "vocabulary/chosen_ball_color.h"
 
 namespace Ferrowind::Glimra {
 
 engine::Color Player::CurrentColor() const {
     if (ballColors.empty()) return {};
-    int i = GameManager::colorIndex;
+    int i = chosenBallColor;
     // An index the table does not have (a damaged save) falls back to the free colour.
     if (i < 0 || i >= static_cast<int>(ballColors.size())) i = 0;
     return ballColors[static_cast<std::size_t>(i)];

@@ -7,7 +7,7 @@
 #include "engine/world.h"
 #include "launcher/ball.h"
 #include "launcher/player.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 
 namespace Ferrowind::Glimra {
 

@@ -19,6 +19,7 @@
 #include "engine/ref.h"
 #include "engine/world.h"
 #include "match/kept_match.h"
+#include "vocabulary/chosen_ball_color.h"
 
 class UIManager;
 
@@ -81,7 +82,6 @@ public:
     std::int32_t ballToAddCount = 0;
     /// The stock a match starts with (more than one only for late-game runs and benchmarks).
     std::int32_t startingBalls = 1;
-    static inline std::int32_t colorIndex = 0;
     engine::Prefab particleTemplate;
     std::vector<engine::Ref<engine::GameObject>> particlesList;
     engine::GameObject* particlesParent = nullptr;

@@ -6,7 +6,7 @@
 #include "board/destroyer.h"
 #include "engine/prefs/preference_store.h"
 #include "match/game_manager.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
 
 namespace Ferrowind::Glimra {

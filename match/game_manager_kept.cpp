@@ -11,7 +11,7 @@
 #include "engine/random.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
 
 namespace Ferrowind::Glimra {

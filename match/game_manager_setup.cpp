@@ -8,9 +8,9 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/preference_store.h"
 #include "launcher/player.h"
-#include "match/camera_tools.h"
+#include "vocabulary/camera_tools.h"
 #include "match/game_manager.h"
-#include "match/saved_keys.h"
+#include "vocabulary/saved_keys.h"
 #include "screens/ui_manager.h"
 #include "services/ad_service.h"
 
@@ -35,7 +35,7 @@ void GameManager::Start() {
 
     if (!CheckBrickTables()) return;
 
-    colorIndex =
+    chosenBallColor =
         engine::Prefs().GetInt(SavedKeys::SELECTED_INDEX, SavedKeys::SELECTED_INDEX_DEFAULT);
     particlesList.clear();
     particlesList.reserve(16);

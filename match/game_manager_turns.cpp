@@ -4,8 +4,8 @@
 #include "engine/random.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
-#include "match/simple_tween.h"
-#include "match/utils.h"
+#include "vocabulary/simple_tween.h"
+#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
 
 namespace Ferrowind::Glimra {

@@ -1,7 +1,7 @@
 #include "scene/gameplay_tuning.h"
 
 #include "engine/world.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 #include "match/game_manager.h"
 
 namespace scene {

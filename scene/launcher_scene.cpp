@@ -14,7 +14,7 @@
 #include "launcher/spike_tint.h"
 #include "launcher/volley_controls.h"
 #include "screens/ui_manager.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 #include "match/game_manager.h"
 #include "scene/ball_colors.h"
 #include "scene/gameplay_tuning.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/prefs/preference_store.h"
-#include "match/saved_keys.h"
+#include "vocabulary/saved_keys.h"
 #include "scene/ball_colors.h"
 #include "scene/services_scene.h"
 #include "scene/ui_style.h"

@@ -6,7 +6,7 @@
 
 #include "audio/sound_manager.h"
 #include "engine/platform/platform.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "screens/toast.h"
 #include "screens/store_links.h"
 

@@ -4,14 +4,14 @@
 
 #include "audio/sound_manager.h"
 #include "engine/prefs/preference_store.h"
-#include "match/game_manager.h"
-#include "match/saved_keys.h"
-#include "match/utils.h"
+#include "vocabulary/chosen_ball_color.h"
+#include "vocabulary/saved_keys.h"
+#include "vocabulary/utils.h"
 #include "screens/ball_product.h"
 #include "screens/toast.h"
 #include "screens/ui_manager.h"
 
-using Ferrowind::Glimra::GameManager;
+using Ferrowind::Glimra::chosenBallColor;
 using Ferrowind::Glimra::SoundManager;
 using Ferrowind::Glimra::Utils;
 namespace SavedKeys = Ferrowind::Glimra::SavedKeys;
@@ -67,7 +67,7 @@ void Shop::BuyBall(std::int32_t index) {
     engine::PreferenceStore& prefs = engine::Prefs();
     if (!product.isLocked) {
         prefs.SetInt(SavedKeys::SELECTED_INDEX, index);
-        GameManager::colorIndex = index;
+        chosenBallColor = index;
         UIManager::OnChangeBallColor();
         return;
     }
@@ -86,7 +86,7 @@ void Shop::BuyBall(std::int32_t index) {
     }
     product.Set(false, colors[static_cast<std::size_t>(index)]);
     availableAmount -= cost;
-    GameManager::colorIndex = index;
+    chosenBallColor = index;
     ShowCount();
     ShowToast("Congrats! Ball is unlocked", 2.0f);
     UIManager::OnUpdateHudCoins(Utils::GetCoins());

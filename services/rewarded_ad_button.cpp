@@ -1,7 +1,7 @@
 #include "services/rewarded_ad_button.h"
 
 #include "audio/sound_manager.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "screens/shop.h"
 #include "screens/toast.h"
 #include "screens/ui_manager.h"

@@ -14,7 +14,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
-#include "match/saved_keys.h"
+#include "vocabulary/saved_keys.h"
 
 namespace {
 

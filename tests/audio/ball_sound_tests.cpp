@@ -6,7 +6,7 @@
 #include "launcher/ball.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
-#include "match/saved_keys.h"
+#include "vocabulary/saved_keys.h"
 #include "tests/services/scene_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/platform/platform.h"
 #include "launcher/ball.h"
 #include "launcher/player.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 #include "match/game_manager.h"
 #include "services/ad_service.h"
 #include "tests/support/play_scene_fixture.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
 #include "tests/board/board_fixture.h"
 #include "tests/support/faulty_vfs.h"

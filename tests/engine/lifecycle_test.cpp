@@ -3,7 +3,7 @@
 #include "engine/event.h"
 #include "engine/physics_components.h"
 #include "engine/ref.h"
-#include "test_helpers.h"
+#include "tests/engine/test_helpers.h"
 
 using namespace engine;
 using enginetest::kFrame;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_helpers.h"
+#include "tests/engine/test_helpers.h"
 
 using namespace engine;
 using enginetest::kFrame;

@@ -4,7 +4,7 @@
 
 #include "engine/random.h"
 #include "engine/ui/ui_system.h"
-#include "test_helpers.h"
+#include "tests/engine/test_helpers.h"
 
 using namespace engine;
 using enginetest::kFrame;

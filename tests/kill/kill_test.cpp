@@ -27,7 +27,7 @@
 
 #include "engine/prefs/preference_store.h"
 #include "match/kept_match.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 
 extern char** environ;
 

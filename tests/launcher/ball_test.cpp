@@ -8,7 +8,7 @@
 #include "audio/audio_manager.h"
 #include "board/cell.h"
 #include "engine/audio/audio_players.h"
-#include "launcher_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 
 namespace launchertest {
 namespace {

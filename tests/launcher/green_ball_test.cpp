@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "launcher_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 
 namespace launchertest {
 namespace {

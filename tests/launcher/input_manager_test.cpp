@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "launcher_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 
 namespace launchertest {
 namespace {

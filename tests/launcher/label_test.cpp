@@ -6,7 +6,7 @@
 
 #include "engine/render/renderer.h"
 #include "engine/scene_renderer.h"
-#include "launcher_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 
 namespace launchertest {
 namespace {

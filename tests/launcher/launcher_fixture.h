@@ -13,7 +13,7 @@
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
 #include "launcher/volley_controls.h"
-#include "match/constants.h"
+#include "vocabulary/constants.h"
 #include "match/game_manager.h"
 #include "tests/support/play_scene_fixture.h"
 

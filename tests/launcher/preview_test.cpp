@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "launcher_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 
 namespace launchertest {
 namespace {

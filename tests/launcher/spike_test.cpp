@@ -86,8 +86,8 @@ TEST_F(SpikeTest, TheHeadIsAnIsoscelesArrowheadAlongTheAim) {
 }
 
 TEST_F(SpikeTest, BothHalvesTakeTheBallColour) {
-    const int old = GameManager::colorIndex;
-    GameManager::colorIndex = 3;
+    const int old = Ferrowind::Glimra::chosenBallColor;
+    Ferrowind::Glimra::chosenBallColor = 3;
     UIManager::ChangeBallColor.Raise();
     Arm(1);
     Press({0.0f, 0.0f});
@@ -100,7 +100,7 @@ TEST_F(SpikeTest, BothHalvesTakeTheBallColour) {
             EXPECT_EQ(s->color, player->ballColors[3]) << c->name();
         }
     }
-    GameManager::colorIndex = old;
+    Ferrowind::Glimra::chosenBallColor = old;
     UIManager::ChangeBallColor.Raise();
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "launcher_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/late_game_volley.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "launcher_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 #include "screens/ui_manager.h"
 
 namespace launchertest {
@@ -173,8 +173,8 @@ TEST_F(VolleyTest, ColourChangeRecoloursTheLauncherAndTheBallsInFlight) {
     AimAndShoot(AimPoint(-15.0f));
     Seconds(0.2f);
     ASSERT_EQ(ActiveBalls(), 3);
-    const int old = GameManager::colorIndex;
-    GameManager::colorIndex = 3;
+    const int old = Ferrowind::Glimra::chosenBallColor;
+    Ferrowind::Glimra::chosenBallColor = 3;
     UIManager::ChangeBallColor.Raise();
     const engine::Color c = player->ballColors[3];
     EXPECT_EQ(player->spriteRenderer->color, c);
@@ -189,15 +189,15 @@ TEST_F(VolleyTest, ColourChangeRecoloursTheLauncherAndTheBallsInFlight) {
             EXPECT_EQ(sprite->color, c) << i;
         }
     }
-    GameManager::colorIndex = old;
+    Ferrowind::Glimra::chosenBallColor = old;
 }
 
 TEST_F(VolleyTest, AnUnknownColourIndexFallsBackToTheFirstColour) {
-    const int old = GameManager::colorIndex;
-    GameManager::colorIndex = 99;
+    const int old = Ferrowind::Glimra::chosenBallColor;
+    Ferrowind::Glimra::chosenBallColor = 99;
     Arm(1);
     EXPECT_EQ(player->balls[0]->ballSprite->color, player->ballColors[0]);
-    GameManager::colorIndex = old;
+    Ferrowind::Glimra::chosenBallColor = old;
 }
 
 TEST_F(VolleyTest, ResetDuringAVolleyStopsItAndTheNextMatchAimsAtOnce) {

@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "match_fixture.h"
+#include "tests/match/match_fixture.h"
 #include "services/gpgs_ids.h"
 #include "services/local_game_services.h"
 

@@ -1,7 +1,7 @@
 // The difficulty step of each turn: which row of the table a turn takes, the draws it makes
 // (in the table's column order), and how the number range grows with the periods.
 #include "engine/random.h"
-#include "match_fixture.h"
+#include "tests/match/match_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/world.h"
-#include "match/simple_tween.h"
+#include "vocabulary/simple_tween.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "engine/prefs/preference_store.h"
 #include "launcher/ball.h"
 #include "launcher/volley_controls.h"
-#include "match/utils.h"
-#include "match_fixture.h"
+#include "vocabulary/utils.h"
+#include "tests/match/match_fixture.h"
 
 namespace matchtest {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/physics_components.h"
 #include "launcher/player.h"
-#include "match/camera_tools.h"
+#include "vocabulary/camera_tools.h"
 #include "tests/match_setup/setup_fixture.h"
 
 namespace setuptest {

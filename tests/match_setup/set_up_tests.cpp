@@ -11,7 +11,7 @@
 #include "audio/audio_manager.h"
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
-#include "match/saved_keys.h"
+#include "vocabulary/saved_keys.h"
 #include "screens/ui_manager.h"
 #include "tests/match_setup/setup_fixture.h"
 
@@ -35,7 +35,7 @@ class SetUpWiring : public SetupTest {
 TEST_F(SetUpWiring, KeepsScreenAwakeLoadsColourAndStartsAds) {
     EXPECT_FALSE(gm().setUpFailed) << gm().setUpError;
     EXPECT_TRUE(engine::platform::Recorded().screenAwake);
-    EXPECT_EQ(GameManager::colorIndex, 3);
+    EXPECT_EQ(Ferrowind::Glimra::chosenBallColor, 3);
     EXPECT_TRUE(services::AdService::Instance().IsInitialized());
     EXPECT_EQ(services::AdService::Instance().gameIdForTests(), gm().adsGameId);
     EXPECT_TRUE(gm().particlesList.empty());

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/prefs/preference_store.h"
-#include "match/cell_type.h"
-#include "match/constants.h"
-#include "match/saved_keys.h"
-#include "match/utils.h"
+#include "vocabulary/cell_type.h"
+#include "vocabulary/constants.h"
+#include "vocabulary/saved_keys.h"
+#include "vocabulary/utils.h"
 
 using engine::PreferenceStore;
 using namespace Ferrowind::Glimra;

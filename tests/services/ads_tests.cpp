@@ -13,7 +13,7 @@
 #include "engine/scene_renderer.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "scene/services_scene.h"
 #include "screens/shop.h"
 #include "screens/toast.h"

@@ -12,7 +12,7 @@
 
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_players.h"
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 #include "scene/services_scene.h"
 #include "screens/open_more_games.h"
 #include "screens/scene_loader.h"

@@ -13,8 +13,8 @@
 #include "engine/audio/audio_players.h"
 #include "engine/prefs/preference_store.h"
 #include "match/game_manager.h"
-#include "match/saved_keys.h"
-#include "match/utils.h"
+#include "vocabulary/saved_keys.h"
+#include "vocabulary/utils.h"
 #include "scene/ball_colors.h"
 #include "screens/ball_product.h"
 #include "screens/shop.h"
@@ -104,7 +104,7 @@ TEST_P(ShopPriceTest, BuyingNeedsTheFullPrice) {
         EXPECT_EQ(shop.coinsCountText->text, std::to_string(c.coins - 400));
         EXPECT_EQ(prefs->GetInt(SavedKeys::BallUnlockedKey(3), 0), 1);
         EXPECT_EQ(prefs->GetInt(SavedKeys::SELECTED_INDEX, -1), 3);
-        EXPECT_EQ(GameManager::colorIndex, 3);
+        EXPECT_EQ(Ferrowind::Glimra::chosenBallColor, 3);
         EXPECT_EQ(LastToast(), "Congrats! Ball is unlocked");
         EXPECT_EQ(changes, 1);
         EXPECT_TRUE(p.selectedMark->activeSelf());
@@ -114,7 +114,7 @@ TEST_P(ShopPriceTest, BuyingNeedsTheFullPrice) {
         EXPECT_EQ(Utils::GetCoins(), c.coins);
         EXPECT_FALSE(prefs->HasKey(SavedKeys::BallUnlockedKey(3)));
         EXPECT_FALSE(prefs->HasKey(SavedKeys::SELECTED_INDEX));
-        EXPECT_EQ(GameManager::colorIndex, 0);
+        EXPECT_EQ(Ferrowind::Glimra::chosenBallColor, 0);
         EXPECT_EQ(LastToast(), "You don't have enought stars!");
         EXPECT_EQ(changes, 0);
         EXPECT_FALSE(p.selectedMark->activeSelf());
@@ -136,7 +136,7 @@ TEST_F(ShopTest, ChoosingAnOwnedColourIsFreeAndAlwaysAnnounced) {
     changes = 0;
 
     Click(EntryButton(shop, 0));
-    EXPECT_EQ(GameManager::colorIndex, 0);
+    EXPECT_EQ(Ferrowind::Glimra::chosenBallColor, 0);
     EXPECT_EQ(prefs->GetInt(SavedKeys::SELECTED_INDEX, -1), 0);
     EXPECT_EQ(Utils::GetCoins(), 0);
     EXPECT_EQ(LastToast(), "");
@@ -199,7 +199,7 @@ TEST(ShopRestartTest, AnUnlockAndTheChoiceSurviveAnUncleanExit) {
         engine::World world(3);
         scene::PlayScene s = scene::BuildPlayScene(world);
         world.RunFrame(1.0f / 60.0f);
-        EXPECT_EQ(GameManager::colorIndex, 6);  // the launcher starts in the bought colour
+        EXPECT_EQ(Ferrowind::Glimra::chosenBallColor, 6);  // the launcher starts in the bought colour
         s.uiManager->DisplayShop(true);
         world.RunFrame(1.0f / 60.0f);
         EXPECT_FALSE(Shop::instance->ballProducts[6]->isLocked);
@@ -271,7 +271,7 @@ TEST(ShopRestartTest, AFreeChoiceReachesTheDiskWithTheNextFlush) {
         world.RunFrame(1.0f / 60.0f);
         Shop::instance->BuyBall(4);
         EXPECT_EQ(prefs->GetInt(SavedKeys::SELECTED_INDEX, 0), 4);
-        EXPECT_EQ(GameManager::colorIndex, 4);
+        EXPECT_EQ(Ferrowind::Glimra::chosenBallColor, 4);
         {
             auto onDisk = engine::PreferenceStore::Open(store);
             EXPECT_EQ(onDisk->GetInt(SavedKeys::SELECTED_INDEX, 0), 0);

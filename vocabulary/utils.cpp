@@ -1,4 +1,4 @@
-#include "match/utils.h"
+#include "vocabulary/utils.h"
 
 #include <cstdint>
 #include <limits>

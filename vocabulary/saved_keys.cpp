@@ -1,4 +1,4 @@
-#include "match/saved_keys.h"
+#include "vocabulary/saved_keys.h"
 
 namespace Ferrowind::Glimra::SavedKeys {
 

@@ -1,4 +1,4 @@
-#include "match/simple_tween.h"
+#include "vocabulary/simple_tween.h"
 
 #include "engine/behaviour.h"
 #include "engine/routine.h"

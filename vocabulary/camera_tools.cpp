@@ -1,4 +1,4 @@
-#include "match/camera_tools.h"
+#include "vocabulary/camera_tools.h"
 
 #include "engine/world.h"
 
