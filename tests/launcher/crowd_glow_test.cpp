@@ -3,7 +3,7 @@
 // volley thins out.
 #include <gtest/gtest.h>
 
-#include "launcher_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 #include "tests/support/late_game_volley.h"
 
 namespace launchertest {
