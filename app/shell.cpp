@@ -9,6 +9,7 @@
 
 #include "app/autoplay_bot.h"
 #include "app/held_aim.h"
+#include "app/sdl_input.h"
 #include "app/sdl_platform.h"
 #include "app/window_icon.h"
 #include "engine/audio/audio_device.h"
@@ -148,6 +149,14 @@ int Shell::InitWindow() {
         std::fprintf(stderr, "plinkstone: cannot draw in the window: %s\n", SDL_GetError());
         return 1;
     }
+    input_ = std::make_unique<SdlInput>(
+        engine::Vec2{static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight)},
+        [this](engine::Vec2 p) { return renderer_->WindowToCanvas(p); },
+        [this] {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            return engine::Vec2{static_cast<float>(w), static_cast<float>(h)};
+        });
     return 0;
 }
 
@@ -392,6 +401,7 @@ void Shell::Release() {
     dataFolder_.clear();
     folderLock_.reset();  // after every file in the folder is closed
     sceneRenderer_.reset();
+    input_.reset();
     renderer_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -401,8 +411,6 @@ void Shell::Release() {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
     }
-    mouseHeld_ = false;
-    fingerUsed_.fill(false);
     quit_ = false;
     screenshotTaken_ = false;
     framesDrawn_ = 0;
@@ -422,34 +430,7 @@ void Shell::PumpEvents() {
     while (SDL_PollEvent(&e) != 0) HandleEvent(e);
 }
 
-int Shell::FingerSlot(std::int64_t fingerId, bool claim) {
-    for (std::size_t i = 0; i < fingerIds_.size(); ++i) {
-        if (fingerUsed_[i] && fingerIds_[i] == fingerId) return static_cast<int>(i);
-    }
-    if (!claim) return -1;
-    for (std::size_t i = 0; i < fingerIds_.size(); ++i) {
-        if (!fingerUsed_[i]) {
-            fingerUsed_[i] = true;
-            fingerIds_[i] = fingerId;
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 void Shell::HandleEvent(const SDL_Event& e) {
-    engine::Input& input = world_->input();
-    const auto onCanvas = [](engine::Vec2 p) {
-        return p.x >= 0.0f && p.y >= 0.0f && p.x <= static_cast<float>(kCanvasWidth) &&
-               p.y <= static_cast<float>(kCanvasHeight);
-    };
-    // Touch positions are fractions of the window; the renderer maps window points.
-    const auto fingerPoint = [this](float fx, float fy) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        return renderer_->WindowToCanvas(
-            engine::Vec2{fx * static_cast<float>(w), fy * static_cast<float>(h)});
-    };
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -462,67 +443,14 @@ void Shell::HandleEvent(const SDL_Event& e) {
             OnWindowEvent(e.window.event);
             break;
         case SDL_KEYDOWN:
-            if (e.key.repeat == 0 &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-                input.QueueBackKey();
-            }
             if (e.key.repeat == 0 && IsFullscreenKey(e.key.keysym.sym, e.key.keysym.mod)) {
                 ToggleFullscreen();
             }
             break;
-        // Touches also arrive as emulated mouse events (SDL_TOUCH_MOUSEID); those are skipped so
-        // a tap is one press, not two.
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                const engine::Vec2 p = renderer_->WindowToCanvas(
-                    engine::Vec2{static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                if (onCanvas(p)) {  // a press on the letterbox bars is nobody's
-                    mouseHeld_ = true;
-                    input.QueuePress(p, 0);
-                }
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (mouseHeld_ && e.motion.which != SDL_TOUCH_MOUSEID) {
-                input.QueueMove(
-                    renderer_->WindowToCanvas(engine::Vec2{static_cast<float>(e.motion.x),
-                                                           static_cast<float>(e.motion.y)}),
-                    0);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (mouseHeld_ && e.button.button == SDL_BUTTON_LEFT &&
-                e.button.which != SDL_TOUCH_MOUSEID) {
-                mouseHeld_ = false;
-                input.QueueRelease(
-                    renderer_->WindowToCanvas(engine::Vec2{static_cast<float>(e.button.x),
-                                                           static_cast<float>(e.button.y)}),
-                    0);
-            }
-            break;
-        case SDL_FINGERDOWN: {
-            const engine::Vec2 p = fingerPoint(e.tfinger.x, e.tfinger.y);
-            if (!onCanvas(p)) break;
-            const int slot = FingerSlot(e.tfinger.fingerId, true);
-            if (slot >= 0) input.QueuePress(p, slot);
-            break;
-        }
-        case SDL_FINGERMOTION: {
-            const int slot = FingerSlot(e.tfinger.fingerId, false);
-            if (slot >= 0) input.QueueMove(fingerPoint(e.tfinger.x, e.tfinger.y), slot);
-            break;
-        }
-        case SDL_FINGERUP: {
-            const int slot = FingerSlot(e.tfinger.fingerId, false);
-            if (slot >= 0) {
-                input.QueueRelease(fingerPoint(e.tfinger.x, e.tfinger.y), slot);
-                fingerUsed_[static_cast<std::size_t>(slot)] = false;
-            }
-            break;
-        }
         default:
             break;
     }
+    if (input_) input_->Translate(e, world_->input());
 }
 
 bool Shell::IsFullscreenKey(int key, int modifiers) {

@@ -5,7 +5,6 @@
 //
 // A run ends when the window is closed, the game quits, --seconds have passed, the autoplay
 // bot is done, or (offscreen, without --seconds or --autoplay) the screenshot is taken.
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -36,6 +35,8 @@ class HeldAim;
 }
 
 namespace plinkstone {
+
+class SdlInput;
 
 class Shell {
   public:
@@ -93,9 +94,6 @@ class Shell {
     void ReportProgress();
     void Release();
 
-    // The finger slot of an SDL finger id (first free slot on down), or -1.
-    int FingerSlot(std::int64_t fingerId, bool claim);
-
     Options options_;
     std::uint64_t seed_ = 0;
     int reloads_ = 0;
@@ -137,9 +135,7 @@ class Shell {
     double refreshSeconds_ = 1.0 / 60.0;
     std::chrono::steady_clock::time_point wallStart_;
 
-    bool mouseHeld_ = false;
-    std::array<std::int64_t, 10> fingerIds_{};
-    std::array<bool, 10> fingerUsed_{};
+    std::unique_ptr<SdlInput> input_;  // the window's mouse, touches and keys
 };
 
 }  // namespace plinkstone
