@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
 public:
     SpriteRenderer(render::Shape shape, Color color, Vec2 size = {1, 1}, int order = 0)
         : shape(shape), color(color), size(size), sortingOrder(order) {}
@@ -21,7 +21,7 @@ public:
     bool additive = false;  // glows add light instead of covering
 };
 
-class TextLabel : public Component {
+class TextLabel final : public Component {
 public:
     TextLabel(std::string_view text, float height, Color color, int order = 10)
         : text(text), height(height), color(color), sortingOrder(order) {}

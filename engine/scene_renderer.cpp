@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/object.h"
 #include "engine/render/renderer.h"
@@ -73,10 +74,16 @@ void SceneRenderer::Collect(const GameObject& object) {
     if (!object.activeInHierarchy()) return;
     for (const auto& c : object.components()) {
         if (!c->enabled()) continue;
-        if (const auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
+        // Both classes are final: comparing the exact type is enough, and far cheaper than a
+        // failed cast for each collider, body and behaviour of thousands of balls.
+        const Component& component = *c;
+        const std::type_info& type = typeid(component);
+        if (type == typeid(SpriteRenderer)) {
+            const auto* s = static_cast<const SpriteRenderer*>(c.get());
             items_.push_back(
                 Item{s->sortingOrder, static_cast<std::uint32_t>(items_.size()), s, false});
-        } else if (const auto* t = dynamic_cast<const TextLabel*>(c.get())) {
+        } else if (type == typeid(TextLabel)) {
+            const auto* t = static_cast<const TextLabel*>(c.get());
             if (!t->text.empty()) {
                 items_.push_back(
                     Item{t->sortingOrder, static_cast<std::uint32_t>(items_.size()), t, true});
