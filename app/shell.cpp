@@ -254,6 +254,9 @@ void Shell::BuildScene(std::uint64_t seed) {
     }
     scene::SceneOptions sceneOptions;
     sceneOptions.withAudioDevice = !options_.offscreen();
+#ifdef __EMSCRIPTEN__
+    sceneOptions.synthesiseOverFrames = true;
+#endif
     scene_ = scene::BuildPlayScene(*world_, sceneOptions);
     if (options_.balls > 0 && scene_.gameManager != nullptr)
         scene_.gameManager->startingBalls = options_.balls;

@@ -1,6 +1,7 @@
 #include "audio/game_clips.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -217,39 +218,87 @@ std::vector<std::int16_t> GameOver() {
 
 // The music: 16 seconds, four chords of four seconds at 60 beats a minute, a slow pad, a
 // low bass and a quiet plucked arpeggio. Every tail wraps round, so the loop has no seam.
-std::vector<std::int16_t> Music() {
-    constexpr float kChord = 4.0f;
-    Mix m(4 * kChord, true);
+// It is made one note at a time (Step) so a start-up can spread it over frames; made in one
+// go or in steps, the samples are the same.
+class MusicScore {
+  public:
+    /// Adds the next note, or filters and levels the finished mix; false once all is done.
+    bool Step() {
+        if (done_) return false;
+        if (next_ < kNotes) {
+            AddNote(next_ / kNotesPerChord, next_ % kNotesPerChord);
+            ++next_;
+            return true;
+        }
+        LowPass(mix_, 4500.0f);
+        samples_ = Finish(mix_, 0.55f);
+        std::vector<float>().swap(mix_.s);
+        done_ = true;
+        return true;
+    }
+    std::vector<std::int16_t> Take() {
+        while (Step()) {
+        }
+        return std::move(samples_);
+    }
+
+  private:
+    static constexpr float kChord = 4.0f;
+    static constexpr int kPads = 4;
+    static constexpr int kBassNotes = 2;
+    static constexpr int kArpNotes = 8;
+    static constexpr int kNotesPerChord = kPads + kBassNotes + kArpNotes;
+    static constexpr int kNotes = 4 * kNotesPerChord;
     struct Chord {
         float bass;
         float pad[4];
     };
-    const Chord chords[] = {
+    static constexpr Chord kChords[] = {
         {38, {62, 66, 69, 73}},  // D major 7
         {35, {59, 62, 66, 69}},  // B minor 7
         {43, {59, 62, 66, 67}},  // G major 7
         {45, {61, 64, 69, 71}},  // A with an added ninth
     };
-    const int arp[8] = {0, 2, 1, 3, 2, 1, 3, 2};
-    for (int c = 0; c < 4; ++c) {
+    static constexpr int kArp[kArpNotes] = {0, 2, 1, 3, 2, 1, 3, 2};
+
+    void AddNote(int c, int k) {
+        const Chord& chord = kChords[c];
         const float t0 = static_cast<float>(c) * kChord;
-        // Pad notes under E4 go up an octave: phone speakers barely play them down there.
-        for (float note : chords[c].pad) {
+        if (k < kPads) {
+            // Pad notes under E4 go up an octave: phone speakers barely play them down there.
+            const float note = chord.pad[k];
             const float voiced = note < 64.0f ? note + 12.0f : note;
-            RenderPad(m, t0, kChord - 0.4f, 1.6f, Midi(voiced), 0.03f);
+            RenderPad(mix_, t0, kChord - 0.4f, 1.6f, Midi(voiced), 0.03f);
+            return;
         }
-        for (int half = 0; half < 2; ++half) {
-            Render(m, Voice{t0 + 2.0f * static_cast<float>(half), 2.4f, Midi(chords[c].bass + 12),
-                            0.0f, 0.0f, half == 0 ? 0.07f : 0.05f, 0.01f, 0.9f, 0.6f, 0.3f});
+        k -= kPads;
+        if (k < kBassNotes) {
+            const int half = k;
+            Render(mix_, Voice{t0 + 2.0f * static_cast<float>(half), 2.4f, Midi(chord.bass + 12),
+                               0.0f, 0.0f, half == 0 ? 0.07f : 0.05f, 0.01f, 0.9f, 0.6f, 0.3f});
+            return;
         }
-        for (int k = 0; k < 8; ++k) {
-            const float note = chords[c].pad[arp[k]] + 12.0f;
-            Render(m, Voice{t0 + 0.5f * static_cast<float>(k), 1.6f, Midi(note), 0.0f, 0.0f,
-                            k % 2 == 0 ? 0.09f : 0.065f, 0.004f, 0.38f, 0.3f, 0.0f});
-        }
+        k -= kBassNotes;
+        const float note = chord.pad[kArp[k]] + 12.0f;
+        Render(mix_, Voice{t0 + 0.5f * static_cast<float>(k), 1.6f, Midi(note), 0.0f, 0.0f,
+                           k % 2 == 0 ? 0.09f : 0.065f, 0.004f, 0.38f, 0.3f, 0.0f});
     }
-    LowPass(m, 4500.0f);
-    return Finish(m, 0.55f);
+
+    Mix mix_{4 * kChord, true};
+    int next_ = 0;
+    bool done_ = false;
+    std::vector<std::int16_t> samples_;
+};
+
+// The one score the music clip is made from, begun by SynthesiseSome or made whole when the
+// music is first needed.
+MusicScore& TheScore() {
+    static MusicScore score;
+    return score;
+}
+
+std::vector<std::int16_t> Music() {
+    return TheScore().Take();
 }
 
 engine::AudioClipPtr Clip(const char* name, engine::AudioClip::Synthesis synthesis) {
@@ -272,6 +321,31 @@ void GameClips::Synthesise() const {
     for (const engine::AudioClipPtr* clip :
          {&button, &gameOver, &game, &hitBrick, &hitPickable, &destroyerPowerPickable})
         (*clip)->samples();
+}
+
+bool GameClips::SynthesiseSome(double budgetSeconds) const {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(budgetSeconds));
+    // The button first (the first tap clicks), then the music, then what a match plays.
+    const engine::AudioClipPtr* order[] = {&button, &game, &hitBrick, &hitPickable,
+                                           &destroyerPowerPickable, &gameOver};
+    bool stepped = false;
+    for (const engine::AudioClipPtr* clip : order) {
+        if ((*clip)->synthesised()) continue;
+        if (stepped && Clock::now() >= end) return false;
+        if (clip == &game) {
+            // The music takes far longer than a frame: a note at a time.
+            while (TheScore().Step()) {
+                stepped = true;
+                if (Clock::now() >= end) return false;
+            }
+        }
+        (*clip)->samples();
+        stepped = true;
+    }
+    return true;
 }
 
 }  // namespace Ferrowind::Glimra

@@ -1,7 +1,8 @@
 #pragma once
 // Every sound of the game, synthesised in code and shared for the life of the process (no
-// sound files ship with the game). A clip is synthesised when first played on a device, or
-// all at once by Synthesise when a device opens; a run without sound never makes them.
+// sound files ship with the game). A clip is synthesised when first played on a device, all
+// at once by Synthesise when a device opens, or a little each frame by SynthesiseSome; a run
+// without sound never makes them.
 #include "engine/audio/audio_clip.h"
 
 namespace Ferrowind::Glimra {
@@ -19,6 +20,10 @@ struct GameClips {
     /// Makes every clip's samples now (some tens of milliseconds): better at start-up than
     /// at the first hit of a volley.
     void Synthesise() const;
+    /// Makes some more of the clips not yet made, for about `budgetSeconds` of work (at least
+    /// one step); true once every clip is made. The page spreads the synthesis over the frames
+    /// after its first one, so the game shows sooner.
+    bool SynthesiseSome(double budgetSeconds) const;
 };
 
 }  // namespace Ferrowind::Glimra

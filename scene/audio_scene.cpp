@@ -3,6 +3,7 @@
 #include "scene/audio_scene.h"
 
 #include "audio/audio_manager.h"
+#include "audio/clip_warm_up.h"
 #include "audio/game_clips.h"
 #include "audio/music_button.h"
 #include "audio/sound_button.h"
@@ -20,7 +21,8 @@ using namespace Ferrowind::Glimra;
 void BuildAudio(engine::World& world, PlayScene&, const SceneOptions& options) {
     // No device (headless, or none on the machine): every player stays silent and no clip
     // is ever synthesised.
-    if (options.withAudioDevice && engine::audio::OpenDevice()) GameClips::Get().Synthesise();
+    const bool withDevice = options.withAudioDevice && engine::audio::OpenDevice();
+    if (withDevice && !options.synthesiseOverFrames) GameClips::Get().Synthesise();
 
     engine::GameObject& settingsObject = world.CreateObject("AudioManager");
     settingsObject.AddComponent<AudioManager>();
@@ -37,6 +39,10 @@ void BuildAudio(engine::World& world, PlayScene&, const SceneOptions& options) {
     sm.sfxMusicSource = &sfx;
     sm.sfxAudioclips = {clips.button, clips.gameOver};
     sm.bgAudioClips = {clips.game};
+    if (withDevice && options.synthesiseOverFrames) {
+        music.waitForSynthesis = true;
+        soundObject.AddComponent<ClipWarmUp>().music = &music;
+    }
 }
 
 namespace {

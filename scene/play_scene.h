@@ -34,6 +34,9 @@ struct PlayScene {
 
 struct SceneOptions {
     bool withAudioDevice = false;  // headless runs are silent
+    // The clips are made a little each frame after the first instead of before it (a page,
+    // whose sound cannot start before the first tap anyway, shows sooner).
+    bool synthesiseOverFrames = false;
 };
 
 /// Builds the whole play scene into `world`. Objects wake at once; Start runs on the

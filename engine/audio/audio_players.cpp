@@ -94,6 +94,20 @@ void MusicPlayer::Play() {
     if (!clip) return;
     playing_ = true;
     ++playCount_;
+    if (waitForSynthesis && !clip->synthesised()) {
+        waiting_ = true;
+        return;
+    }
+    Sound();
+}
+
+void MusicPlayer::StartWhenMade() {
+    if (!waiting_ || !clip || !clip->synthesised()) return;
+    waiting_ = false;
+    Sound();
+}
+
+void MusicPlayer::Sound() {
     auto* chunk = static_cast<Mix_Chunk*>(clip->DeviceChunk());
     if (chunk == nullptr) return;
     channel_ = Mix_PlayChannel(audio::kMusicChannel, chunk, loop ? -1 : 0);
@@ -110,6 +124,7 @@ void MusicPlayer::Stop() {
     if (channel_ >= 0 && audio::DeviceOpen()) Mix_HaltChannel(channel_);
     channel_ = -1;
     playing_ = false;
+    waiting_ = false;
 }
 
 }  // namespace engine

@@ -38,6 +38,12 @@ class MusicPlayer : public Component {
 
     /// Starts `clip` from its beginning, also when it is already playing.
     void Play();
+    /// With this set, Play on a clip whose samples are not made yet does not make them: the
+    /// player counts as playing and starts sounding at the first StartWhenMade after they are.
+    bool waitForSynthesis = false;
+    void StartWhenMade();
+    /// Playing, but waiting for its clip's samples.
+    bool waiting() const { return waiting_; }
     void Stop();
     /// Started and not stopped (a clip that does not loop also stops at its end).
     bool isPlaying() const;
@@ -48,7 +54,10 @@ class MusicPlayer : public Component {
     void OnDisable() override { Stop(); }
 
   private:
+    void Sound();  // the clip on the music channel
+
     bool playing_ = false;
+    bool waiting_ = false;
     int channel_ = -1;
     std::uint64_t playCount_ = 0;
 };

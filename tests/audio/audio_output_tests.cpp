@@ -14,6 +14,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_players.h"
 #include "engine/world.h"
+#include "tests/audio/music_hash.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ TEST(GameClipsTest, TheMusicIsALongQuietSeamlessLoop) {
     for (std::size_t i = 1; i < s.size(); ++i)
         largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
+    EXPECT_EQ(atest::MusicHash(m), atest::kMusicHash);  // made in one go, as a device opening does
 }
 
 int g_synthesised = 0;
