@@ -74,8 +74,8 @@ bool Renderer::Init(SDL_Window* window, int logicalWidth, int logicalHeight) {
         Shutdown();
         return false;
     }
-    if (!CreateShapeTextures()) {
-        SDL_Log("renderer: shape textures: %s", SDL_GetError());
+    if (!CreateSolidTexture()) {
+        SDL_Log("renderer: no texture: %s", SDL_GetError());
         Shutdown();
         return false;
     }
@@ -118,38 +118,42 @@ SDL_Texture* Renderer::Upload(int w, int h, const std::uint32_t* argb) const {
     return t;
 }
 
-bool Renderer::CreateShapeTextures() {
+bool Renderer::CreateSolidTexture() {
     const std::vector<std::uint32_t> white(16, 0xFFFFFFFFu);
     solid_ = Upload(4, 4, white.data());
-    if (!solid_) return false;
-    std::vector<std::uint8_t> mask;
-    std::vector<std::uint32_t> argb;
-    for (int s = 0; s < kShapeCount; ++s) {
-        const auto shape = static_cast<Shape>(s);
-        if (shape == Shape::Rect || shape == Shape::Capsule) continue;
-        for (std::size_t level = 0; level < kShapeLevels.size(); ++level) {
-            const int size = kShapeLevels[level];
-            RasterizeShapeMask(shape, size, mask);
-            argb.resize(mask.size());
-            for (std::size_t i = 0; i < mask.size(); ++i)
-                argb[i] = (std::uint32_t{mask[i]} << 24) | 0x00FFFFFFu;
-            shapes_[static_cast<std::size_t>(s)][level] = Upload(size, size, argb.data());
-            if (!shapes_[static_cast<std::size_t>(s)][level]) return false;
-        }
-    }
-    return true;
+    return solid_ != nullptr;
 }
 
 // Level choice: the smallest mask not smaller than what is drawn, so filtering only ever
 // shrinks it by less than half and edges stay smooth.
 SDL_Texture* Renderer::ShapeTexture(Shape s, float neededPx, bool byCorner) const {
-    const auto& levels = shapes_[static_cast<std::size_t>(ShapeIndex(s))];
+    std::size_t level = kShapeLevels.size() - 1;
     for (std::size_t i = 0; i < kShapeLevels.size(); ++i) {
         const float capacity =
             static_cast<float>(kShapeLevels[i]) * (byCorner ? kNineSliceCorner : 1.0f);
-        if (capacity >= neededPx) return levels[i];
+        if (capacity >= neededPx) {
+            level = i;
+            break;
+        }
     }
-    return levels.back();
+    return ShapeMask(s, level);
+}
+
+// Made when first drawn: the first frame then waits only for the masks it shows.
+SDL_Texture* Renderer::ShapeMask(Shape s, std::size_t level) const {
+    const int index = ShapeIndex(s);
+    if (index == static_cast<int>(Shape::Rect)) return solid_;
+    SDL_Texture*& texture = shapes_[static_cast<std::size_t>(index)][level];
+    if (texture == nullptr && renderer_ != nullptr) {
+        const int size = kShapeLevels[level];
+        std::vector<std::uint8_t> mask;
+        RasterizeShapeMask(static_cast<Shape>(index), size, mask);
+        std::vector<std::uint32_t> argb(mask.size());
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            argb[i] = (std::uint32_t{mask[i]} << 24) | 0x00FFFFFFu;
+        texture = Upload(size, size, argb.data());
+    }
+    return texture;
 }
 
 void Renderer::UpdateCanvasRect() {

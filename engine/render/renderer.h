@@ -117,8 +117,9 @@ class Renderer {
     /// The canvas's clip in output pixels (set by BeginFrame).
     SDL_Rect WholeCanvasPixels() const;
     SDL_Texture* Upload(int w, int h, const std::uint32_t* argb) const;
-    bool CreateShapeTextures();
+    bool CreateSolidTexture();
     SDL_Texture* ShapeTexture(Shape s, float neededPx, bool byCorner) const;
+    SDL_Texture* ShapeMask(Shape s, std::size_t level) const;
     /// Output-pixel drawing; angle is SDL's (clockwise on screen).
     void DrawShapeOutput(Shape s, float cx, float cy, float w, float h, float sdlAngle, Color c);
     /// Queues an unrotated copy of the whole texture; copies of one texture and blend mode in
@@ -162,7 +163,7 @@ class Renderer {
     std::vector<QuadVertex> quadVertices_;  // four a quad
     std::vector<int> quadIndices_;          // six a quad; kept across frames
 
-    std::array<std::array<SDL_Texture*, kShapeLevels.size()>, kShapeCount> shapes_{};
+    mutable std::array<std::array<SDL_Texture*, kShapeLevels.size()>, kShapeCount> shapes_{};
     SDL_Texture* solid_ = nullptr;
 
     std::array<std::string, 2> fontFiles_;  // [regular, bold]

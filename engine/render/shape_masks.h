@@ -1,5 +1,5 @@
 #pragma once
-// CPU rasterisation of the white shape masks the renderer uploads once at start.
+// CPU rasterisation of the white shape masks the renderer uploads when a shape is first drawn.
 // Everything here is plain arithmetic so it also runs on the web build unchanged.
 #include <cstdint>
 #include <vector>

@@ -119,11 +119,12 @@ TEST_F(OffscreenRenderer, WarmFramesCreateNoTextures) {
         }
         renderer.EndFrame();
     };
+    // Start-up makes only the solid texture: masks and atlases come as first drawn.
     const int atStart = renderer.TexturesCreated();
-    EXPECT_GT(atStart, 0);  // the shape masks are made up front
+    EXPECT_EQ(atStart, 1);
     frame();
     const int afterFirst = renderer.TexturesCreated();
-    EXPECT_EQ(afterFirst, atStart + 2);  // one atlas per font and size used
+    EXPECT_GT(afterFirst, atStart + 2);  // an atlas per font and size, and the masks drawn
     frame();
     EXPECT_EQ(renderer.TexturesCreated(), afterFirst);
 }
