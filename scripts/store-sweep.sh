@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build build/release --target store_sweep_tests -j "${JOBS:-$(nproc)}"
-STORE_SWEEP_STRIDE=1 build/release/tests/store_sweep/store_sweep_tests
+STORE_SWEEP_STRIDE=1 build/release/tests/engine/prefs/sweep/store_sweep_tests

@@ -6,7 +6,7 @@
 #include "engine/physics_components.h"
 #include "launcher/player.h"
 #include "vocabulary/camera_tools.h"
-#include "tests/match_setup/setup_fixture.h"
+#include "tests/scene/setup_fixture.h"
 
 namespace setuptest {
 namespace {

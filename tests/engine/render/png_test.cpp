@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/render/render_fixture.h"
+#include "tests/engine/render/render_fixture.h"
 
 namespace engine::render::test {
 namespace {

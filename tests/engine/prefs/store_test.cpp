@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
-#include "tests/prefs/temp_dir.h"
+#include "tests/engine/prefs/temp_dir.h"
 
 using engine::PreferenceStore;
 

@@ -4,7 +4,7 @@
 #include "engine/scene_renderer.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
-#include "tests/render/render_fixture.h"
+#include "tests/engine/render/render_fixture.h"
 #include "tests/support/allocation_counter.h"  // the warm-frame test counts allocations
 
 namespace engine::render::test {

@@ -9,7 +9,7 @@
 #include "launcher/player.h"
 #include "scene/preview_rows.h"
 #include "screens/ui_manager.h"
-#include "tests/match_setup/setup_fixture.h"
+#include "tests/scene/setup_fixture.h"
 
 namespace setuptest {
 namespace {

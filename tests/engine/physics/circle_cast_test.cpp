@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/physics/shape_geometry.h"
-#include "tests/physics/world_fixture.h"
+#include "tests/engine/physics/world_fixture.h"
 
 namespace engine::physics::testing {
 namespace {

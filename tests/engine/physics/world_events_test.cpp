@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/physics/shape_geometry.h"
-#include "tests/physics/board_layout.h"
-#include "tests/physics/world_fixture.h"
+#include "tests/engine/physics/board_layout.h"
+#include "tests/engine/physics/world_fixture.h"
 
 namespace engine::physics {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/physics/collision_world.h"
-#include "tests/physics/board_layout.h"
+#include "tests/engine/physics/board_layout.h"
 #include "tests/support/allocation_counter.h"
 
 namespace engine::physics {

@@ -13,7 +13,7 @@
 #include "launcher/player.h"
 #include "vocabulary/saved_keys.h"
 #include "screens/ui_manager.h"
-#include "tests/match_setup/setup_fixture.h"
+#include "tests/scene/setup_fixture.h"
 
 namespace setuptest {
 namespace {

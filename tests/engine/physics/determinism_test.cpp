@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/physics/collision_world.h"
-#include "tests/physics/board_layout.h"
+#include "tests/engine/physics/board_layout.h"
 
 namespace engine::physics {
 namespace {

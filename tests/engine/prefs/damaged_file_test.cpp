@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/prefs/preference_store.h"
-#include "tests/prefs/temp_dir.h"
+#include "tests/engine/prefs/temp_dir.h"
 #include "tests/support/faulty_vfs.h"
 
 using engine::PreferenceStore;

@@ -1,4 +1,4 @@
-#include "tests/render/render_fixture.h"
+#include "tests/engine/render/render_fixture.h"
 
 namespace engine::render::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/physics/collision_world.h"
 #include "engine/physics/shape_geometry.h"
-#include "tests/physics/board_layout.h"
+#include "tests/engine/physics/board_layout.h"
 
 namespace engine::physics {
 namespace {
