@@ -14,6 +14,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_players.h"
 #include "engine/world.h"
+#include "tests/audio/dummy_device.h"
 #include "tests/audio/music_hash.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST(AudioClipTest, ASynthesisedClipIsMadeOnlyWhenReadOrPlayedOnADevice) {
     EXPECT_TRUE(silent->synthesised());
     EXPECT_EQ(g_synthesised, 1);
 
-    if (!engine::audio::OpenDevice()) GTEST_SKIP() << "no audio driver here";
+    if (!atest::OpenDummyDevice()) GTEST_SKIP() << "no audio driver here";
     auto played = std::make_shared<engine::AudioClip>("tone", &Tone);
     EXPECT_NE(played->DeviceChunk(), nullptr);
     EXPECT_EQ(g_synthesised, 2);
@@ -102,8 +103,7 @@ TEST(AudioClipTest, ASynthesisedClipIsMadeOnlyWhenReadOrPlayedOnADevice) {
 class AudioOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The tests run with the dummy driver: a device that plays into nothing.
-        if (!engine::audio::OpenDevice()) GTEST_SKIP() << "no audio driver here";
+        if (!atest::OpenDummyDevice()) GTEST_SKIP() << "no audio driver here";
     }
     void TearDown() override { engine::audio::CloseDevice(); }
     engine::World world;

@@ -36,8 +36,7 @@ class ClipWarmUpTest : public scenetest::PlaySceneTest {
         for (const engine::AudioClip* c : AllClips()) {
             if (c->synthesised()) GTEST_SKIP() << "clips already made in this process (run alone)";
         }
-        // ctest hands the tests only the video driver's setting.
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);  // as atest::OpenDummyDevice does
         engine::SetPrefs(prefs.get());
         scene::SceneOptions options;
         options.withAudioDevice = true;
