@@ -1,7 +1,6 @@
 #pragma once
-// Opens the output on SDL's dummy driver, which plays into nothing. ctest hands the tests
-// only the video driver's setting (its environment list is split on the way), so the tests
-// ask for the audio driver themselves.
+// Opens the output on SDL's dummy driver, which plays into nothing. ctest sets that driver
+// too, but the tests ask for it themselves so a test program run by hand behaves the same.
 #include <SDL.h>
 
 #include "engine/audio/audio_device.h"
