@@ -87,9 +87,9 @@ EMSCRIPTEN_KEEPALIVE int plinkstone_screen_shown(const char* name) {
     if (s.uiManager == nullptr) return 0;
     const UIManager& ui = *s.uiManager;
     const std::string n = name;
-    const engine::GameObject* screen = n == "title"     ? ui.titlecard
-                                       : n == "hud"     ? ui.hud
-                                       : n == "pause"   ? ui.pause
+    const engine::GameObject* screen = n == "title"      ? ui.titlecard
+                                       : n == "hud"      ? ui.hud
+                                       : n == "pause"    ? ui.pause
                                        : n == "gameover" ? ui.gameOver
                                                          : nullptr;
     return screen != nullptr && screen->activeSelf() ? 1 : 0;

@@ -7,16 +7,16 @@
 
 #include "board/add_ball.h"
 #include "board/cell.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
-#include "vocabulary/constants.h"
-#include "engine/prefs/preference_store.h"
 #include "match/game_manager.h"
 #include "match/kept_match.h"
-#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
+#include "vocabulary/constants.h"
+#include "vocabulary/utils.h"
 
 namespace app {
 
@@ -139,7 +139,8 @@ void AutoplayBot::Tick() {
             if (!gm->started() && Ferrowind::Glimra::kept_match_store::Exists(engine::Prefs()))
                 return;
             if (auto* resume = ui->buttons.continueMatch; !newMatch_ && resume != nullptr &&
-                ScreenShown(ui->titlecard) && resume->isActiveAndEnabled()) {
+                                                          ScreenShown(ui->titlecard) &&
+                                                          resume->isActiveAndEnabled()) {
                 PressButton(*resume);
                 resumed_ = true;
                 // The kept match's earlier turns are this match's turns too.
@@ -149,7 +150,7 @@ void AutoplayBot::Tick() {
                 lastProgressTime_ = world.time().time;
                 phase_ = Phase::Wait;
             } else if (ui->buttons.play != nullptr && ScreenShown(ui->titlecard) &&
-                ui->buttons.play->isActiveAndEnabled()) {
+                       ui->buttons.play->isActiveAndEnabled()) {
                 PressButton(*ui->buttons.play);
                 started_ = true;
                 lastTurn_ = gm->nTurn;

@@ -19,7 +19,7 @@ struct Options {
     bool aimGiven = false;
     double aim = 0.0;  // with a screenshot: degrees from straight up of a held aim (< 0: left)
     bool autoplay = false;
-    int turns = 0;  // autoplay turn limit, 0: until the match is over
+    int turns = 0;          // autoplay turn limit, 0: until the match is over
     bool newMatch = false;  // autoplay: start afresh even when a match is kept
     bool progress = false;  // a line on stderr whenever a turn start is saved
     bool help = false;

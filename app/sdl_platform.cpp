@@ -88,9 +88,12 @@ void RemoveStaleScratchFolders() {
         const std::string folder = WithSlash(it->path().string());
         std::error_code ignored;
         // Only our own runs leave the lock file; anything else of that name is not ours.
-        if (!std::filesystem::is_regular_file(folder + engine::store::FolderLock::kFileName, ignored)) continue;
+        if (!std::filesystem::is_regular_file(folder + engine::store::FolderLock::kFileName,
+                                              ignored))
+            continue;
         std::unique_ptr<engine::store::FolderLock> lock;
-        if (engine::store::FolderLock::Take(folder, lock) == engine::store::FolderLock::Result::Taken)
+        if (engine::store::FolderLock::Take(folder, lock) ==
+            engine::store::FolderLock::Result::Taken)
             RemoveScratchFolder(folder);
     }
 }

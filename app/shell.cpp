@@ -22,10 +22,10 @@
 #include "engine/scene_renderer.h"
 #include "engine/world.h"
 #include "match/game_manager.h"
-#include "vocabulary/utils.h"
 #include "scene/preview_rows.h"
-#include "services/local_game_services.h"
 #include "screens/store_links.h"
+#include "services/local_game_services.h"
+#include "vocabulary/utils.h"
 
 namespace plinkstone {
 namespace {
@@ -169,7 +169,8 @@ int Shell::OpenStores() {
         std::string error;
         folder = PrepareDataFolder(options_.dataDir, error);
         if (folder.empty()) {
-            std::fprintf(stderr, "plinkstone: --data-dir: cannot use \"%s\" as the data folder (%s)\n",
+            std::fprintf(stderr,
+                         "plinkstone: --data-dir: cannot use \"%s\" as the data folder (%s)\n",
                          options_.dataDir.c_str(), error.c_str());
             return 2;
         }

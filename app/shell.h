@@ -32,7 +32,7 @@ class Renderer;
 namespace app {
 class AutoplayBot;
 class HeldAim;
-}
+}  // namespace app
 
 namespace plinkstone {
 
@@ -125,7 +125,7 @@ class Shell {
     // second (any input wakes it at once).
     static constexpr int kStillFramesBeforeIdle = 30;
     static constexpr std::uint32_t kIdleWaitMs = 50;
-    long long framesRun_ = 0;     // displayed frames, across scene reloads
+    long long framesRun_ = 0;  // displayed frames, across scene reloads
     int reportedKeptTurn_ = -1;
     double playedSeconds_ = 0.0;  // frame time summed across scene reloads
     int exitStatus_ = 0;

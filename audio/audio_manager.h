@@ -23,7 +23,6 @@ class AudioManager : public engine::Behaviour {
     static bool SoundOn() { return instance != nullptr && instance->isSoundEnabled; }
     static bool MusicOn() { return instance != nullptr && instance->isMusicEnabled; }
 
-
   protected:
     void Awake() override;
     void OnEnable() override;  // reads the switches

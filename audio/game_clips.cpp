@@ -325,12 +325,11 @@ void GameClips::Synthesise() const {
 
 bool GameClips::SynthesiseSome(double budgetSeconds) const {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(budgetSeconds));
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(budgetSeconds));
     // The button first (the first tap clicks), then the music, then what a match plays.
-    const engine::AudioClipPtr* order[] = {&button, &game, &hitBrick, &hitPickable,
-                                           &destroyerPowerPickable, &gameOver};
+    const engine::AudioClipPtr* order[] = {
+        &button, &game, &hitBrick, &hitPickable, &destroyerPowerPickable, &gameOver};
     bool stepped = false;
     for (const engine::AudioClipPtr* clip : order) {
         if ((*clip)->synthesised()) continue;

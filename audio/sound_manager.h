@@ -33,7 +33,6 @@ class SoundManager : public engine::Behaviour {
     void MusicStatusChanged(bool isMusicEnabled);
     void SoundStatusChanged(bool isSoundEnabled);
 
-
   protected:
     void Awake() override;
     void OnEnable() override;

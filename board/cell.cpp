@@ -96,10 +96,10 @@ engine::Routine Cell::DOPunchScaleRoutine(float amplitude, float time) {
     // In and back out, on the frame clock: it only shows, it never moves a collider.
     while (punchElapsed_ < time) {
         punchElapsed_ += world().time().deltaTime;
-        t->SetLocalScale(punchElapsed_ < half
-                             ? Mix(startScale, midScale, engine::Clamp01(punchElapsed_ / half))
-                             : Mix(midScale, startScale,
-                                   engine::Clamp01((punchElapsed_ - half) / half)));
+        t->SetLocalScale(
+            punchElapsed_ < half
+                ? Mix(startScale, midScale, engine::Clamp01(punchElapsed_ / half))
+                : Mix(midScale, startScale, engine::Clamp01((punchElapsed_ - half) / half)));
         co_await engine::NextFrame{};
     }
     t->SetLocalScale(startScale);

@@ -8,8 +8,12 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return world().StartRoutineFor(*this, std::move(routine));
 }
 
-void Behaviour::StopRoutine(RoutineHandle handle) { world().StopRoutine(handle); }
+void Behaviour::StopRoutine(RoutineHandle handle) {
+    world().StopRoutine(handle);
+}
 
-void Behaviour::StopAllRoutines() { world().StopRoutinesOf(*this); }
+void Behaviour::StopAllRoutines() {
+    world().StopRoutinesOf(*this);
+}
 
 }  // namespace engine

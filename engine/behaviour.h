@@ -10,7 +10,7 @@
 namespace engine {
 
 class Behaviour : public Component {
-public:
+  public:
     /// Runs the routine's first part now; it belongs to this behaviour from then on.
     /// An inactive behaviour cannot start routines (the null handle is returned).
     RoutineHandle StartRoutine(Routine routine);
@@ -18,7 +18,7 @@ public:
     void StopAllRoutines();
     bool started() const { return started_; }
 
-protected:
+  protected:
     friend class PhysicsBridge;  // delivers the contacts
     friend class RoutineScheduler;
     friend class World;
@@ -31,7 +31,7 @@ protected:
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
 
-private:
+  private:
     bool started_ = false;
     bool startQueued_ = false;
     // Routines of this behaviour the world still holds: switching off a ball with none (the

@@ -11,7 +11,9 @@ struct Camera {
     int pixelWidth = 720;
     int pixelHeight = 1280;
 
-    float aspect() const { return static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight); }
+    float aspect() const {
+        return static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight);
+    }
     /// World point under a screen point (z = 0).
     Vec3 ScreenToWorldPoint(Vec2 screen) const {
         float h = orthographicSize * 2.0f;

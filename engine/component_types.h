@@ -13,9 +13,9 @@ struct ContactPoint2D {
 };
 
 struct Collision {
-    Collider* collider = nullptr;     // the other collider
-    GameObject* gameObject = nullptr; // its object
-    Collider* otherCollider = nullptr; // ours
+    Collider* collider = nullptr;       // the other collider
+    GameObject* gameObject = nullptr;   // its object
+    Collider* otherCollider = nullptr;  // ours
     ContactPoint2D contacts[2];
     int contactCount = 0;
 };

@@ -26,7 +26,7 @@ using ListenerId = std::uint64_t;
 
 template <class... Args>
 class Event {
-public:
+  public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -119,7 +119,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         void* object = nullptr;
         alignas(void*) unsigned char method[2 * sizeof(void*)] = {};

@@ -14,7 +14,7 @@ struct GameTime {
     float deltaTime = 0.0f;          // this frame, scaled
     float unscaledDeltaTime = 0.0f;  // this frame, wall clock of the frame loop
     float fixedDeltaTime = kFixedDeltaTime;
-    double time = 0.0;               // scaled game time since the world began
+    double time = 0.0;  // scaled game time since the world began
     double unscaledTime = 0.0;
     long long frameCount = 0;
 };

@@ -2,12 +2,18 @@
 
 namespace engine {
 
-void Input::QueuePress(Vec2 screen, int finger) { queue_.push_back({Kind::Press, screen, finger}); }
-void Input::QueueMove(Vec2 screen, int finger) { queue_.push_back({Kind::Move, screen, finger}); }
+void Input::QueuePress(Vec2 screen, int finger) {
+    queue_.push_back({Kind::Press, screen, finger});
+}
+void Input::QueueMove(Vec2 screen, int finger) {
+    queue_.push_back({Kind::Move, screen, finger});
+}
 void Input::QueueRelease(Vec2 screen, int finger) {
     queue_.push_back({Kind::Release, screen, finger});
 }
-void Input::QueueBackKey() { queue_.push_back({Kind::Back, {}, 0}); }
+void Input::QueueBackKey() {
+    queue_.push_back({Kind::Back, {}, 0});
+}
 
 void Input::BeginFrame() {
     pressedThisFrame_ = false;

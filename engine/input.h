@@ -12,7 +12,7 @@
 namespace engine {
 
 class Input {
-public:
+  public:
     // --- platform side ---
     void QueuePress(Vec2 screen, int finger = 0);
     void QueueMove(Vec2 screen, int finger = 0);
@@ -41,7 +41,7 @@ public:
         return true;
     }
 
-private:
+  private:
     enum class Kind { Press, Move, Release, Back };
     struct Raw {
         Kind kind;

@@ -18,7 +18,9 @@ Vec2 Rotate(Vec2 v, float degrees) {
 
 // ---- Component ----
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+    return object_->world();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && object_ != nullptr && object_->activeInHierarchy();

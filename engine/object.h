@@ -33,7 +33,7 @@ struct ObjectId {
 /// OnDestroy), so clean-up belongs in those hooks, never in a destructor: what a component
 /// adds to a list or a service in OnEnable it removes in OnDisable.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -47,14 +47,14 @@ public:
     /// Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-protected:
+  protected:
     Component() = default;
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* object_ = nullptr;
@@ -65,15 +65,24 @@ private:
 
 /// Position, rotation about z (degrees) and local scale; world = parent chain.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
     float localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; Touch(); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touch();
+    }
+    void SetLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        Touch();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touch();
+    }
 
     Vec3 position() const;  // world
     void SetPosition(Vec3 world);
@@ -90,7 +99,7 @@ public:
     /// Bumped by every change of this transform (not of its parents).
     std::uint32_t version() const { return version_; }
 
-private:
+  private:
     void Touch() { ++version_; }
     GameObject* owner_;
     Vec3 localPosition_;
@@ -100,7 +109,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(World& world, ObjectId id, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -161,7 +170,7 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class PhysicsBridge;
     friend class World;
     void Attach(std::unique_ptr<Component> c);
@@ -182,6 +191,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-inline Transform& Component::transform() const { return object_->transform(); }
+inline Transform& Component::transform() const {
+    return object_->transform();
+}
 
 }  // namespace engine

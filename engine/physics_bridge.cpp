@@ -24,9 +24,9 @@ PhysicsBridge::BodyRecord& PhysicsBridge::EnsureBody(GameObject& o) {
     if (!r.body.IsNull()) return r;
     Rigidbody* rb = o.GetComponent<Rigidbody>();
     physics::BodyDef def;
-    def.type = rb == nullptr ? physics::BodyType::Static
+    def.type = rb == nullptr                       ? physics::BodyType::Static
                : rb->kind() == BodyKind::Kinematic ? physics::BodyType::Kinematic
-                                                    : physics::BodyType::Dynamic;
+                                                   : physics::BodyType::Dynamic;
     Transform& t = o.transform();
     r.syncedPosition = t.position();
     r.syncedRotation = t.rotation();
@@ -91,7 +91,7 @@ void PhysicsBridge::AttachRigidbody(Rigidbody& rb) {
     if (r == nullptr || r->body.IsNull() || r->rigidbody == &rb) return;
     r->rigidbody = &rb;
     physics_.SetType(r->body, rb.kind() == BodyKind::Kinematic ? physics::BodyType::Kinematic
-                                                                : physics::BodyType::Dynamic);
+                                                               : physics::BodyType::Dynamic);
     physics_.SetGravityScale(r->body, rb.gravityScale());
     physics_.SetLinearVelocity(r->body, rb.pendingVelocity_);
 }
@@ -214,7 +214,8 @@ void PhysicsBridge::DeliverPhysicsEvents() {
                 if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) fn(*b);
             }
         };
-        if (ev.kind == physics::EventKind::TriggerBegin || ev.kind == physics::EventKind::TriggerEnd) {
+        if (ev.kind == physics::EventKind::TriggerBegin ||
+            ev.kind == physics::EventKind::TriggerEnd) {
             const bool begin = ev.kind == physics::EventKind::TriggerBegin;
             each(ca, [&](Behaviour& b) { begin ? b.OnTriggerEnter(*cb) : b.OnTriggerExit(*cb); });
             each(cb, [&](Behaviour& b) { begin ? b.OnTriggerEnter(*ca) : b.OnTriggerExit(*ca); });
@@ -235,10 +236,17 @@ void PhysicsBridge::DeliverPhysicsEvents() {
         }
         auto call = [&](Behaviour& b, const Collision& c) {
             switch (ev.kind) {
-                case physics::EventKind::ContactBegin: b.OnCollisionEnter(c); break;
-                case physics::EventKind::ContactStay: b.OnCollisionStay(c); break;
-                case physics::EventKind::ContactEnd: b.OnCollisionExit(c); break;
-                default: break;
+                case physics::EventKind::ContactBegin:
+                    b.OnCollisionEnter(c);
+                    break;
+                case physics::EventKind::ContactStay:
+                    b.OnCollisionStay(c);
+                    break;
+                case physics::EventKind::ContactEnd:
+                    b.OnCollisionExit(c);
+                    break;
+                default:
+                    break;
             }
         };
         each(ca, [&](Behaviour& b) { call(b, forA); });
@@ -277,7 +285,8 @@ RaycastHit PhysicsBridge::HitOf(physics::ShapeId shape, Vec2 point, Vec2 normal,
                       distance};
 }
 
-std::optional<RaycastHit> PhysicsBridge::Raycast(Vec2 origin, Vec2 direction, std::uint32_t layerMask) {
+std::optional<RaycastHit> PhysicsBridge::Raycast(Vec2 origin, Vec2 direction,
+                                                 std::uint32_t layerMask) {
     const auto hit = physics_.RayCast(origin, direction, layerMask);
     if (!hit) return std::nullopt;
     return HitOf(hit->shape, hit->point, hit->normal, hit->distance);

@@ -26,7 +26,7 @@ struct RaycastHit {
 };
 
 class PhysicsBridge {
-public:
+  public:
     explicit PhysicsBridge(physics::CollisionWorld& physics) : physics_(physics) {}
     PhysicsBridge(const PhysicsBridge&) = delete;
     PhysicsBridge& operator=(const PhysicsBridge&) = delete;
@@ -53,7 +53,7 @@ public:
     std::optional<RaycastHit> CircleCast(Vec2 origin, float radius, Vec2 direction,
                                          std::uint32_t layerMask);
 
-private:
+  private:
     /// A physics hit as the game sees it: the collider instead of the shape id.
     RaycastHit HitOf(physics::ShapeId shape, Vec2 point, Vec2 normal, float distance) const;
     struct BodyRecord {

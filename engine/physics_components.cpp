@@ -12,10 +12,16 @@ void Collider::SetTrigger(bool trigger) {
     if (!shape_.IsNull()) world().physics().SetTrigger(shape_, trigger);
 }
 
-void Collider::OnEnable() { world().AddCollider(*this); }
-void Collider::OnDisable() { world().RemoveCollider(*this); }
+void Collider::OnEnable() {
+    world().AddCollider(*this);
+}
+void Collider::OnDisable() {
+    world().RemoveCollider(*this);
+}
 void Collider::OnDestroy() {}
-void Collider::Rebuild() { world().RebuildCollider(*this); }
+void Collider::Rebuild() {
+    world().RebuildCollider(*this);
+}
 
 physics::ShapeId BoxCollider::CreateShape(physics::CollisionWorld& w, physics::BodyId body,
                                           const physics::ShapeDef& def) {
@@ -59,7 +65,9 @@ void Rigidbody::SetPosition(Vec2 p) {
     if (!b.IsNull()) world().physics().SetTransform(b, p, transform().rotation() * kDegToRad);
 }
 
-void Rigidbody::OnEnable() { world().AttachRigidbody(*this); }
+void Rigidbody::OnEnable() {
+    world().AttachRigidbody(*this);
+}
 
 void Rigidbody::SetGravityScale(float g) {
     gravityScale_ = g;

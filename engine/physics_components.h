@@ -13,16 +13,22 @@ namespace engine {
 class Rigidbody;
 
 class Collider : public Component {
-public:
+  public:
     bool isTrigger() const { return isTrigger_; }
     void SetTrigger(bool trigger);
     Vec2 offset() const { return offset_; }
-    void SetOffset(Vec2 o) { offset_ = o; Rebuild(); }
+    void SetOffset(Vec2 o) {
+        offset_ = o;
+        Rebuild();
+    }
     float restitution() const { return restitution_; }
-    void SetRestitution(float r) { restitution_ = r; Rebuild(); }
+    void SetRestitution(float r) {
+        restitution_ = r;
+        Rebuild();
+    }
     physics::ShapeId shapeId() const { return shape_; }
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -31,7 +37,7 @@ protected:
     /// Recreates the shape after a size change (no-op while not in the world).
     void Rebuild();
 
-private:
+  private:
     friend class PhysicsBridge;
     friend class World;
     bool isTrigger_ = false;
@@ -41,51 +47,57 @@ private:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     explicit BoxCollider(Vec2 size = {1, 1}) : size_(size) {}
     Vec2 size() const { return size_; }
-    void SetSize(Vec2 s) { size_ = s; Rebuild(); }
+    void SetSize(Vec2 s) {
+        size_ = s;
+        Rebuild();
+    }
 
-protected:
+  protected:
     physics::ShapeId CreateShape(physics::CollisionWorld& w, physics::BodyId body,
                                  const physics::ShapeDef& def) override;
 
-private:
+  private:
     Vec2 size_;
 };
 
 class CircleCollider : public Collider {
-public:
+  public:
     explicit CircleCollider(float radius = 0.5f) : radius_(radius) {}
     float radius() const { return radius_; }
-    void SetRadius(float r) { radius_ = r; Rebuild(); }
+    void SetRadius(float r) {
+        radius_ = r;
+        Rebuild();
+    }
 
-protected:
+  protected:
     physics::ShapeId CreateShape(physics::CollisionWorld& w, physics::BodyId body,
                                  const physics::ShapeDef& def) override;
 
-private:
+  private:
     float radius_;
 };
 
 /// Convex, counter-clockwise points in local units.
 class PolygonCollider : public Collider {
-public:
+  public:
     explicit PolygonCollider(std::vector<Vec2> points) : points_(std::move(points)) {}
     const std::vector<Vec2>& points() const { return points_; }
 
-protected:
+  protected:
     physics::ShapeId CreateShape(physics::CollisionWorld& w, physics::BodyId body,
                                  const physics::ShapeDef& def) override;
 
-private:
+  private:
     std::vector<Vec2> points_;
 };
 
 enum class BodyKind { Dynamic, Kinematic };
 
 class Rigidbody : public Component {
-public:
+  public:
     explicit Rigidbody(BodyKind kind = BodyKind::Dynamic, float gravityScale = 0.0f)
         : kind_(kind), gravityScale_(gravityScale) {}
     BodyKind kind() const { return kind_; }
@@ -97,7 +109,7 @@ public:
     float gravityScale() const { return gravityScale_; }
     void SetGravityScale(float g);
 
-private:
+  private:
     friend class PhysicsBridge;
     friend class World;
     void OnEnable() override;

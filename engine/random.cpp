@@ -36,6 +36,8 @@ int Random::Range(int a, int b) {
     return static_cast<int>(a + static_cast<std::int64_t>(m >> 32));
 }
 
-Random& Rng() { return World::Current().random(); }
+Random& Rng() {
+    return World::Current().random();
+}
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { Seed(seed); }
     void Seed(std::uint64_t seed);
 
@@ -27,7 +27,7 @@ public:
         inc_ = s.inc;
     }
 
-private:
+  private:
     std::uint64_t state_ = 0;
     std::uint64_t inc_ = 0;
 };

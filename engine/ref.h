@@ -8,9 +8,9 @@ namespace engine {
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
-    Ref(T* target) { Set(target); }  // NOLINT: as easy to take as a pointer
+    Ref(T* target) { Set(target); }   // NOLINT: as easy to take as a pointer
     Ref(T& target) { Set(&target); }  // NOLINT
 
     void Set(T* target) {
@@ -34,7 +34,7 @@ public:
     T* unsafe() const { return ptr_; }
     ObjectId id() const { return id_; }
 
-private:
+  private:
     static const GameObject& ObjectOf(const T& t) {
         if constexpr (std::is_base_of_v<GameObject, T>) {
             return t;

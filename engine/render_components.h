@@ -11,18 +11,18 @@
 namespace engine {
 
 class SpriteRenderer final : public Component {
-public:
+  public:
     SpriteRenderer(render::Shape shape, Color color, Vec2 size = {1, 1}, int order = 0)
         : shape(shape), color(color), size(size), sortingOrder(order) {}
     render::Shape shape;
     Color color;
-    Vec2 size;        // local units, before the object's scale
+    Vec2 size;  // local units, before the object's scale
     int sortingOrder;
     bool additive = false;  // glows add light instead of covering
 };
 
 class TextLabel final : public Component {
-public:
+  public:
     TextLabel(std::string_view text, float height, Color color, int order = 10)
         : text(text), height(height), color(color), sortingOrder(order) {}
     std::string text;  // short texts stay inside the string's own buffer: no allocation

@@ -17,7 +17,9 @@ struct FreeNode {
 
 FreeNode* g_free[kClasses] = {};
 
-std::size_t ClassOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes - 1; }
+std::size_t ClassOf(std::size_t size) {
+    return (size + kClassBytes - 1) / kClassBytes - 1;
+}
 }  // namespace
 
 void* AllocateRoutineFrame(std::size_t size) {

@@ -28,7 +28,7 @@ void* AllocateRoutineFrame(std::size_t size);
 void FreeRoutineFrame(void* p, std::size_t size);
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double waitSeconds = 0.0;
@@ -72,7 +72,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle handle_ = nullptr;
 };
 

@@ -14,7 +14,7 @@ namespace engine {
 class Behaviour;
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const GameTime& clock) : clock_(clock) { routines_.reserve(1024); }
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -31,7 +31,7 @@ public:
     void DestroyAll();
     std::size_t count() const;
 
-private:
+  private:
     struct Entry {
         Routine::Handle handle;
         Behaviour* owner = nullptr;

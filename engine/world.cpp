@@ -52,7 +52,9 @@ World& World::Current() {
     return *g_current;
 }
 
-World* World::CurrentOrNull() { return g_current; }
+World* World::CurrentOrNull() {
+    return g_current;
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -66,8 +68,8 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
         slots_.emplace_back();
     }
     Slot& slot = slots_[index];
-    slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation},
-                                               std::move(name));
+    slot.object =
+        std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
     GameObject& o = *slot.object;
     ++liveObjects_;
     roots_.push_back(&o);
@@ -260,8 +262,12 @@ RoutineHandle World::StartRoutineFor(Behaviour& owner, Routine routine) {
     return routines_.Start(owner, std::move(routine));
 }
 
-void World::StopRoutine(RoutineHandle handle) { routines_.Stop(handle); }
-void World::StopRoutinesOf(const Behaviour& owner) { routines_.StopAllOf(owner); }
+void World::StopRoutine(RoutineHandle handle) {
+    routines_.Stop(handle);
+}
+void World::StopRoutinesOf(const Behaviour& owner) {
+    routines_.StopAllOf(owner);
+}
 
 // ---------------------------------------------------------------- destruction
 
@@ -364,12 +370,24 @@ void World::SetLayerCollision(std::string_view a, std::string_view b, bool colli
 
 // ---------------------------------------------------------------- physics
 
-physics::BodyId World::BodyOf(const GameObject& o) const { return bridge_.BodyOf(o); }
-void World::AddCollider(Collider& c) { bridge_.AddCollider(c); }
-void World::RemoveCollider(Collider& c) { bridge_.RemoveCollider(c); }
-void World::RebuildCollider(Collider& c) { bridge_.RebuildCollider(c); }
-void World::AttachRigidbody(Rigidbody& rb) { bridge_.AttachRigidbody(rb); }
-void World::SetLayerOfShapes(GameObject& o) { bridge_.SetLayerOfShapes(o); }
+physics::BodyId World::BodyOf(const GameObject& o) const {
+    return bridge_.BodyOf(o);
+}
+void World::AddCollider(Collider& c) {
+    bridge_.AddCollider(c);
+}
+void World::RemoveCollider(Collider& c) {
+    bridge_.RemoveCollider(c);
+}
+void World::RebuildCollider(Collider& c) {
+    bridge_.RebuildCollider(c);
+}
+void World::AttachRigidbody(Rigidbody& rb) {
+    bridge_.AttachRigidbody(rb);
+}
+void World::SetLayerOfShapes(GameObject& o) {
+    bridge_.SetLayerOfShapes(o);
+}
 
 std::optional<RaycastHit> World::Raycast(Vec2 origin, Vec2 direction, std::uint32_t layerMask) {
     return bridge_.Raycast(origin, direction, layerMask);

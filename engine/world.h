@@ -6,9 +6,9 @@
 //   2. input is sampled; user-interface presses and releases are handled;
 //   3. behaviours that became live get Start (once);
 //   4. fixed physics steps, as many as the accumulated game time asks; each one:
-//      Start for behaviours that became live since, FixedUpdate on every behaviour, transforms pushed to bodies, the collision step,
-//      bodies written back to transforms, then contact and trigger notifications in the
-//      order they happened;
+//      Start for behaviours that became live since, FixedUpdate on every behaviour, transforms
+//      pushed to bodies, the collision step, bodies written back to transforms, then contact and
+//      trigger notifications in the order they happened;
 //   5. Update on every behaviour;
 //   6. routines waiting for the next frame or for game time resume;
 //   7. the frame is drawn (the render hook);
@@ -46,7 +46,7 @@ class UISystem;
 using Prefab = std::function<GameObject&(World&)>;
 
 class World {
-public:
+  public:
     explicit World(std::uint64_t seed = 1);
     ~World();
     World(const World&) = delete;
@@ -100,7 +100,7 @@ public:
     std::size_t objectCount() const { return liveObjects_; }
     std::size_t routineCount() const { return routines_.count(); }
 
-private:
+  private:
     // Engine internals: the components and behaviours below report through these.
     friend class Behaviour;
     friend class Collider;

@@ -114,8 +114,8 @@ void Ball::OnCollisionEnter(const engine::Collision& collision) {
         // Touches of the walls count once a second at most, on the fixed step.
         canCount = true;
         count += 1;
-        wallPauseSteps_ = static_cast<int>(
-            std::lround(kWallCountPauseSeconds / world().time().fixedDeltaTime));
+        wallPauseSteps_ =
+            static_cast<int>(std::lround(kWallCountPauseSeconds / world().time().fixedDeltaTime));
     }
 }
 

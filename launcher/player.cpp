@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/ui/ui_system.h"
 #include "launcher/ball.h"
 #include "launcher/green_ball.h"
 #include "launcher/input_manager.h"
-#include "vocabulary/constants.h"
-#include "engine/ui/ui_system.h"
 #include "vocabulary/chosen_ball_color.h"
+#include "vocabulary/constants.h"
 
 namespace Ferrowind::Glimra {
 
@@ -189,8 +189,7 @@ void Player::LaunchDueBalls() {
     const double every = std::max(0.0f, SpawnFrequency);
     // A hair of slack: k x 0.06 summed in binary must not slip a whole step late.
     constexpr double kSlack = 1e-9;
-    while (launched_ < balls.size() &&
-           static_cast<double>(launched_) * every <= elapsed + kSlack) {
+    while (launched_ < balls.size() && static_cast<double>(launched_) * every <= elapsed + kSlack) {
         // Started between two steps: it gets the distance it would have flown since.
         const double headStart = elapsed - static_cast<double>(launched_) * every;
         Launch(*balls[launched_], static_cast<float>(std::max(0.0, headStart)));
@@ -273,9 +272,9 @@ void Player::KeepLabelInView() {
     // Text widths scale with the size: measured once at a reference size, in proportion.
     constexpr float kReference = 100.0f;
     const auto& measure = world().ui().measureText;
-    const float perEm = measure ? measure(nRemainingBalls->text, kReference, nRemainingBalls->bold) /
-                                      kReference
-                                : 0.58f * static_cast<float>(nRemainingBalls->text.size());
+    const float perEm =
+        measure ? measure(nRemainingBalls->text, kReference, nRemainingBalls->bold) / kReference
+                : 0.58f * static_cast<float>(nRemainingBalls->text.size());
     // A little air beyond the glyphs, as hinting differs slightly between sizes.
     const float half = 0.5f * perEm * em + 0.1f * em;
     const float x = transform().position().x;

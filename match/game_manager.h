@@ -34,7 +34,7 @@ class Destroyer;
 class IHitableByBall;
 
 class GameManager : public engine::Behaviour {
-public:
+  public:
     // --- scene values (tuning, templates, references) ---
     float speed = 0.0f;
     float spawnFrequency = 0.06f;
@@ -213,11 +213,11 @@ public:
     /// Takes an object out of `cells` (no-op when absent).
     void RemoveFromCells(const engine::GameObject& o);
 
-protected:
+  protected:
     void Start() override;  // set-up
     void OnDestroy() override;
 
-private:
+  private:
     void CreateBrick(int x, int y);
     void CreatePowerUp(int x, int y);
     /// A brick of template `templateIndex` at column x, row y, on the board list.

@@ -6,8 +6,8 @@
 #include "board/destroyer.h"
 #include "engine/prefs/preference_store.h"
 #include "match/game_manager.h"
-#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
+#include "vocabulary/utils.h"
 
 namespace Ferrowind::Glimra {
 

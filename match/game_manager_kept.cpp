@@ -11,8 +11,8 @@
 #include "engine/random.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
-#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
+#include "vocabulary/utils.h"
 
 namespace Ferrowind::Glimra {
 
@@ -27,7 +27,8 @@ KeptObject::DestroyerKind KindOf(const Destroyer& d) {
 
 void GameManager::LoadKeptMatch() {
     engine::PreferenceStore& store = engine::Prefs();
-    const KeptMatchLimits limits{numberOfColumn, fieldRows, static_cast<int>(brickTemplates.size())};
+    const KeptMatchLimits limits{numberOfColumn, fieldRows,
+                                 static_cast<int>(brickTemplates.size())};
     kept_match_store::Loaded loaded = kept_match_store::Load(store, limits);
     if (!loaded.problem.empty()) {
         // Only the kept match goes: coins, best score and colours stay as they are.
@@ -188,7 +189,8 @@ void GameManager::ResumeKeptMatch() {
         // Taken coins keep their entry, so later entries keep their place in the kept list.
         keptIds_.push_back(cells.size() > before ? cells.back().id() : engine::ObjectId{});
         // A continue paid in this turn keeps the match again: with the very values kept here.
-        if (cells.size() > before) slideEnds_.emplace_back(cells.back().id(), engine::Vec3{k.x, k.y, 0.0f});
+        if (cells.size() > before)
+            slideEnds_.emplace_back(cells.back().id(), engine::Vec3{k.x, k.y, 0.0f});
     }
     ballToAddCount = m.ballsToAdd;
     engine::Rng().SetState(m.rng);

@@ -2,13 +2,13 @@
 #include "audio/sound_manager.h"
 #include "engine/prefs/preference_store.h"
 #include "launcher/player.h"
-#include "vocabulary/constants.h"
 #include "match/game_manager.h"
-#include "vocabulary/saved_keys.h"
-#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
 #include "services/google_play_script.h"
 #include "services/gpgs_ids.h"
+#include "vocabulary/constants.h"
+#include "vocabulary/saved_keys.h"
+#include "vocabulary/utils.h"
 
 namespace Ferrowind::Glimra {
 

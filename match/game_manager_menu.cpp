@@ -81,7 +81,8 @@ void GameManager::OnPauseButtonClicked() {
 void GameManager::PauseWhileAway() {
     // Only where the pause button itself is on screen: the cards over a match keep the match
     // stopped by themselves.
-    if (uiManager->gameState != UIManager::GameState::playing || uiManager->lastScreen != uiManager->hud) {
+    if (uiManager->gameState != UIManager::GameState::playing ||
+        uiManager->lastScreen != uiManager->hud) {
         return;
     }
     Pause();

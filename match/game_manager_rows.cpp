@@ -78,14 +78,17 @@ void GameManager::CreatePowerUp(int x, int y) {
     }
 }
 
-engine::GameObject& GameManager::PlacePowerUp(KeptObject::Kind kind, int destroyerKind, int x, int y) {
+engine::GameObject& GameManager::PlacePowerUp(KeptObject::Kind kind, int destroyerKind, int x,
+                                              int y) {
     engine::GameObject* o = nullptr;
     if (kind == KeptObject::Kind::BallPickUp) {
         o = &world().Instantiate(addBallTemplate, gridContainer);
-        if (auto* p = o->GetComponent<AddBall>()) p->OnCollision.Add(this, &GameManager::AddBall_OnCollision);
+        if (auto* p = o->GetComponent<AddBall>())
+            p->OnCollision.Add(this, &GameManager::AddBall_OnCollision);
     } else if (kind == KeptObject::Kind::CoinPickUp) {
         o = &world().Instantiate(addCoinTemplate, gridContainer);
-        if (auto* p = o->GetComponent<AddCoin>()) p->OnCollision.Add(this, &GameManager::AddCoin_OnCollision);
+        if (auto* p = o->GetComponent<AddCoin>())
+            p->OnCollision.Add(this, &GameManager::AddCoin_OnCollision);
     } else {
         const engine::Prefab& t = destroyerKind == 0   ? rowDestoyerTemplate
                                   : destroyerKind == 1 ? columnDestoyerTemplate

@@ -8,11 +8,11 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/preference_store.h"
 #include "launcher/player.h"
-#include "vocabulary/camera_tools.h"
 #include "match/game_manager.h"
-#include "vocabulary/saved_keys.h"
 #include "screens/ui_manager.h"
 #include "services/ad_service.h"
+#include "vocabulary/camera_tools.h"
+#include "vocabulary/saved_keys.h"
 
 namespace Ferrowind::Glimra {
 

@@ -4,9 +4,9 @@
 #include "engine/random.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
+#include "screens/ui_manager.h"
 #include "vocabulary/simple_tween.h"
 #include "vocabulary/utils.h"
-#include "screens/ui_manager.h"
 
 namespace Ferrowind::Glimra {
 

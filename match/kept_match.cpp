@@ -12,7 +12,8 @@ namespace Ferrowind::Glimra {
 namespace {
 
 constexpr std::string_view kPrefix = "KeptMatch.";
-constexpr const char* kObjectFields[] = {"Kind", "Shape", "Column", "Row", "Number", "X", "Y", "Pulse"};
+constexpr const char* kObjectFields[] = {"Kind",   "Shape", "Column", "Row",
+                                         "Number", "X",     "Y",      "Pulse"};
 constexpr int kLastKind = static_cast<int>(KeptObject::Kind::Taken);
 constexpr int kLastDestroyerKind = static_cast<int>(KeptObject::DestroyerKind::Both);
 
@@ -117,8 +118,10 @@ std::uint32_t Encode(const KeptMatch& match, Put&& put) {
         if constexpr (std::is_same_v<T, float>) {
             word(name, Bits(field));
         } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-            word(Name{HalfName(name.field, false)}, static_cast<std::int32_t>(static_cast<std::uint32_t>(field)));
-            word(Name{HalfName(name.field, true)}, static_cast<std::int32_t>(static_cast<std::uint32_t>(field >> 32)));
+            word(Name{HalfName(name.field, false)},
+                 static_cast<std::int32_t>(static_cast<std::uint32_t>(field)));
+            word(Name{HalfName(name.field, true)},
+                 static_cast<std::int32_t>(static_cast<std::uint32_t>(field >> 32)));
         } else {
             word(name, static_cast<std::int32_t>(field));
         }
@@ -128,7 +131,9 @@ std::uint32_t Encode(const KeptMatch& match, Put&& put) {
     return sum.value;
 }
 
-bool Finite(float f) { return std::isfinite(f); }
+bool Finite(float f) {
+    return std::isfinite(f);
+}
 
 }  // namespace
 
@@ -141,17 +146,21 @@ std::string KeptMatchProblem(const KeptMatch& m, const KeptMatchLimits& limits) 
     if (m.stock < 1) return "the launcher has no balls";
     if (m.continueCount < 0 || m.continueCount > 3) return "continue count out of range";
     if (m.ballsToAdd < 0) return "negative balls to add";
-    if (m.minNumber < 0 || m.maxNumber < 0 || m.minStep < 0 || m.maxStep < 0) return "negative difficulty values";
-    if (!Finite(m.launcherX) || !Finite(m.launcherY) || !Finite(m.pickUpChance)) return "a position is not a number";
+    if (m.minNumber < 0 || m.maxNumber < 0 || m.minStep < 0 || m.maxStep < 0)
+        return "negative difficulty values";
+    if (!Finite(m.launcherX) || !Finite(m.launcherY) || !Finite(m.pickUpChance))
+        return "a position is not a number";
     if (m.pickUpChance < 0.0f || m.pickUpChance > 1.0f) return "pick-up chance outside 0..1";
     if ((m.rng.inc & 1u) == 0) return "the random generator's state is not one it can have";
     for (const KeptObject& o : m.objects) {
         const int kind = static_cast<int>(o.kind);
-        if (kind < 0 || kind > kLastKind) return "an object of unknown kind " + std::to_string(kind);
+        if (kind < 0 || kind > kLastKind)
+            return "an object of unknown kind " + std::to_string(kind);
         if (o.column < 0 || o.column >= limits.columns || o.row > 0 || o.row < -limits.rows)
             return "an object outside the grid (column " + std::to_string(o.column) + ", row " +
                    std::to_string(o.row) + ")";
-        if (!Finite(o.x) || !Finite(o.y) || !Finite(o.pulse)) return "an object's position is not a number";
+        if (!Finite(o.x) || !Finite(o.y) || !Finite(o.pulse))
+            return "an object's position is not a number";
         if (o.kind == KeptObject::Kind::Brick) {
             if (o.number < 1) return "a brick numbered " + std::to_string(o.number);
             if (o.shape < 0 || o.shape >= limits.brickTemplates) return "a brick of unknown shape";
@@ -164,7 +173,9 @@ std::string KeptMatchProblem(const KeptMatch& m, const KeptMatchLimits& limits) 
 
 namespace kept_match_store {
 
-bool Exists(const engine::PreferenceStore& store) { return store.HasKey(Key("Version")); }
+bool Exists(const engine::PreferenceStore& store) {
+    return store.HasKey(Key("Version"));
+}
 
 Loaded Load(const engine::PreferenceStore& store, const KeptMatchLimits& limits) {
     Loaded out;

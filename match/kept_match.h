@@ -21,7 +21,13 @@ class PreferenceStore;
 namespace Ferrowind::Glimra {
 
 struct KeptObject {
-    enum class Kind : std::int32_t { Brick = 0, BallPickUp = 1, CoinPickUp = 2, Destroyer = 3, Taken = 4 };
+    enum class Kind : std::int32_t {
+        Brick = 0,
+        BallPickUp = 1,
+        CoinPickUp = 2,
+        Destroyer = 3,
+        Taken = 4
+    };
     enum class DestroyerKind : std::int32_t { Row = 0, Column = 1, Both = 2 };
 
     Kind kind = Kind::Brick;

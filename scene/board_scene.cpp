@@ -13,12 +13,12 @@
 #include "board/particle_script.h"
 #include "engine/physics_components.h"
 #include "engine/render_components.h"
-#include "vocabulary/cell_type.h"
-#include "vocabulary/constants.h"
 #include "match/game_manager.h"
 #include "scene/destroyer_look.h"
 #include "scene/gameplay_tuning.h"
 #include "scene/play_scene.h"
+#include "vocabulary/cell_type.h"
+#include "vocabulary/constants.h"
 
 namespace scene {
 

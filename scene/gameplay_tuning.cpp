@@ -1,8 +1,8 @@
 #include "scene/gameplay_tuning.h"
 
 #include "engine/world.h"
-#include "vocabulary/constants.h"
 #include "match/game_manager.h"
+#include "vocabulary/constants.h"
 
 namespace scene {
 

@@ -13,12 +13,12 @@
 #include "launcher/player.h"
 #include "launcher/spike_tint.h"
 #include "launcher/volley_controls.h"
-#include "screens/ui_manager.h"
-#include "vocabulary/constants.h"
 #include "match/game_manager.h"
 #include "scene/ball_colors.h"
 #include "scene/gameplay_tuning.h"
 #include "scene/play_scene.h"
+#include "screens/ui_manager.h"
+#include "vocabulary/constants.h"
 
 namespace scene {
 
@@ -173,7 +173,8 @@ void BuildLauncher(engine::World& world, PlayScene& s) {
         controls.fastForwardButton = s.uiManager->buttons.fastForward;
         controls.fastForwardLabel = s.uiManager->hudSpeed;
         controls.recallButton = s.uiManager->buttons.recall;
-        if (s.uiManager->bottomHud != nullptr) controls.hint = s.uiManager->bottomHud->FindChild("Hint");
+        if (s.uiManager->bottomHud != nullptr)
+            controls.hint = s.uiManager->bottomHud->FindChild("Hint");
         if (controls.fastForwardButton != nullptr)
             controls.fastForwardButton->onClick.Add(&controls, &VolleyControls::SpeedUp);
         if (controls.recallButton != nullptr)

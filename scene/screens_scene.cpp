@@ -117,11 +117,11 @@ GameObject& BuildTitlecard(World& w, UIManager& m) {
     ui::MakeImage(w, art, "Ball", Rect{140, 222, 34, 34}, Shape::Circle, ui::kText);
 
     // Offered only while a match is kept; it then stands over the picture, above Play.
-    Button resume = ui::MakeButton(w, s, "ContinueMatchButton", Rect{150, 410, 420, 150}, "",
-                                   ui::kGold);
+    Button resume =
+        ui::MakeButton(w, s, "ContinueMatchButton", Rect{150, 410, 420, 150}, "", ui::kGold);
     ui::MakeText(w, *resume.content, "Label", Rect{0, 14, 420, 84}, "Continue", 64.0f, kDark);
-    m.continueMatchTurn = &ui::MakeText(w, *resume.content, "Turn", Rect{0, 92, 420, 44}, "",
-                                        ui::kFontBody, kDark);
+    m.continueMatchTurn =
+        &ui::MakeText(w, *resume.content, "Turn", Rect{0, 92, 420, 44}, "", ui::kFontBody, kDark);
     Bind(resume.button, &m, &UIManager::OnContinueMatchButton);
     m.buttons.continueMatch = resume.button;
     m.titlecardArt = &art;

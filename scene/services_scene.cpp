@@ -10,10 +10,10 @@
 #include "scene/ui_style.h"
 #include "screens/open_more_games.h"
 #include "screens/share_screen_shot.h"
+#include "screens/store_links.h"
 #include "services/ad_card.h"
 #include "services/google_play_script.h"
 #include "services/services_screen.h"
-#include "screens/store_links.h"
 
 namespace scene {
 
@@ -180,9 +180,9 @@ RewardedButtonParts BuildRewardedAdButton(World& world, GameObject& parent, Rect
     const float side = half * 1.41421356f;
     const float cx = 28 + d * 0.5f - half * 0.4f;
     const float cy = 20 + d * 0.5f;
-    auto& play = ui::MakeImage(world, *b.content, "Play",
-                               Rect{cx - side * 0.5f, cy - side * 0.5f, side, side},
-                               Shape::Triangle, ink);
+    auto& play =
+        ui::MakeImage(world, *b.content, "Play",
+                      Rect{cx - side * 0.5f, cy - side * 0.5f, side, side}, Shape::Triangle, ink);
     play.rotation = 135.0f;
     ui::MakeText(world, *b.content, "Label", Rect{d + 44, 0, r.width - d - 64, r.height}, label,
                  ui::kFontButton, ink, Align::Left);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "engine/prefs/preference_store.h"
-#include "vocabulary/saved_keys.h"
 #include "scene/ball_colors.h"
 #include "scene/services_scene.h"
 #include "scene/ui_style.h"
 #include "screens/ball_product.h"
 #include "screens/shop.h"
+#include "vocabulary/saved_keys.h"
 
 namespace scene {
 

@@ -28,9 +28,9 @@ SwitchParts BuildSwitch(World& w, GameObject& parent, Rect r, const std::string&
     SwitchParts p;
     GameObject& holder = w.CreateObject(name + "Switch", &parent);
     holder.AddComponent<engine::UIElement>(r);
-    ui::Button b = ui::MakeButton(w, holder, name + "Button",
-                                  Rect{(r.width - kDisc) * 0.5f, 0, kDisc, kDisc}, "", ui::kQuiet,
-                                  ui::kFontButton, Shape::Circle);
+    ui::Button b =
+        ui::MakeButton(w, holder, name + "Button", Rect{(r.width - kDisc) * 0.5f, 0, kDisc, kDisc},
+                       "", ui::kQuiet, ui::kFontButton, Shape::Circle);
     // The switch's own plate, inside the face (the button's look owns the face colour).
     p.face = &ui::MakeImage(w, *b.content, "Plate", Rect{10, 10, kDisc - 20, kDisc - 20},
                             Shape::Circle, kSwitchOn);

@@ -45,8 +45,8 @@ void BuildVolleyControls(World& w, GameObject& strip, UIManager& m) {
     recall.object->SetActive(false);
     m.buttons.recall = recall.button;
 
-    ui::Button fast = ui::MakeButton(w, strip, "FastForwardButton",
-                                     Rect{536, kTop, 164, kHeight}, "", ui::kSecondary);
+    ui::Button fast = ui::MakeButton(w, strip, "FastForwardButton", Rect{536, kTop, 164, kHeight},
+                                     "", ui::kSecondary);
     FastForwardIcon(w, *fast.content, kHeight, ui::kText, true);
     m.hudSpeed = &ui::MakeText(w, *fast.content, "Speed", Rect{kHeight - 4, 0, 90, kHeight}, "1x",
                                ui::kFontBody, ui::kText, engine::Align::Left);

@@ -6,9 +6,9 @@
 
 #include "audio/sound_manager.h"
 #include "engine/platform/platform.h"
-#include "vocabulary/utils.h"
-#include "screens/toast.h"
 #include "screens/store_links.h"
+#include "screens/toast.h"
+#include "vocabulary/utils.h"
 
 namespace {
 std::tm LocalNow() {
@@ -54,8 +54,8 @@ engine::Routine ShareScreenShot::TakeScrrenShot() {
     isProcessing = true;
     co_await engine::EndOfFrame{};
 
-    const std::string text = ShareText(Ferrowind::Glimra::Utils::GetBestScore(),
-                                       StoreLinks::Current().StorePageLink());
+    const std::string text =
+        ShareText(Ferrowind::Glimra::Utils::GetBestScore(), StoreLinks::Current().StorePageLink());
     if (!shareSheet) shareSheet = std::make_unique<services::ShareSheet>();
     shareSheet->SetTitle("Plinkstone");
     shareSheet->SetText(text);

@@ -4,12 +4,12 @@
 
 #include "audio/sound_manager.h"
 #include "engine/prefs/preference_store.h"
-#include "vocabulary/chosen_ball_color.h"
-#include "vocabulary/saved_keys.h"
-#include "vocabulary/utils.h"
 #include "screens/ball_product.h"
 #include "screens/toast.h"
 #include "screens/ui_manager.h"
+#include "vocabulary/chosen_ball_color.h"
+#include "vocabulary/saved_keys.h"
+#include "vocabulary/utils.h"
 
 using Ferrowind::Glimra::chosenBallColor;
 using Ferrowind::Glimra::SoundManager;

@@ -27,7 +27,6 @@ class Shop : public engine::Behaviour {
     /// The shop's count and the HUD after coins changed elsewhere (a rewarded video).
     static void UpdateCoins();
 
-
   protected:
     void OnEnable() override;  // shown
     void OnDestroy() override;

@@ -99,7 +99,6 @@ class UIManager : public engine::Behaviour {
         engine::UIButton* recall = nullptr;
     } buttons;
 
-
     // --- display operations: bookkeeping first, the show or hide last ---
     void DisplayTitlecard(bool isShown);
     void DisplayGameOver(bool isShown);

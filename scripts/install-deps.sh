@@ -10,7 +10,12 @@ packages=(
   libbox2d-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-if [ "${1:-}" = "--with-display" ]; then packages+=(xvfb xauth); fi
+for arg in "$@"; do
+  case "$arg" in
+    --with-display) packages+=(xvfb xauth) ;;
+    --with-format) packages+=(clang-format-14) ;;  # scripts/check-format.sh
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

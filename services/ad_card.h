@@ -35,7 +35,6 @@ class AdCard : public engine::Behaviour, public IAdPresenter {
     float elapsed() const { return elapsed_; }
     bool canClose() const;
 
-
   protected:
     void Awake() override;
     void Update() override;

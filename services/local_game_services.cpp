@@ -76,11 +76,13 @@ const engine::store::Schema& ServicesSchema() {
         "game services",
         "scores and achievements",
         {{"player",
-          "CREATE TABLE IF NOT EXISTS player (id INTEGER PRIMARY KEY CHECK (id = 1), name TEXT NOT NULL,"
+          "CREATE TABLE IF NOT EXISTS player (id INTEGER PRIMARY KEY CHECK (id = 1), name TEXT NOT "
+          "NULL,"
           " created_at TEXT NOT NULL)",
           {{"id", Kind::Int64}, {"name", Kind::Text}, {"created_at", Kind::Text}}},
          {"achievements",
-          "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, unlocked_at TEXT NOT NULL)",
+          "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, unlocked_at TEXT NOT "
+          "NULL)",
           {{"id", Kind::Text}, {"unlocked_at", Kind::Text}}},
          {"scores",
           "CREATE TABLE IF NOT EXISTS scores (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -135,9 +137,9 @@ bool LocalGameServices::Open() {
     openTried_ = true;
     const std::string folder = engine::platform::DataFolder();
     // No data folder: this run keeps its scores in memory.
-    const engine::store::Opened opened = folder.empty()
-                                             ? engine::store::OpenInMemory(ServicesSchema())
-                                             : engine::store::Open(folder + kFileName, ServicesSchema());
+    const engine::store::Opened opened =
+        folder.empty() ? engine::store::OpenInMemory(ServicesSchema())
+                       : engine::store::Open(folder + kFileName, ServicesSchema());
     db_ = opened.db;
     return db_ != nullptr;
 }
@@ -146,7 +148,8 @@ bool LocalGameServices::Saved(int rc) {
     const bool ok = rc == SQLITE_DONE;
     // One line per run of failures: a lost score or unlock is never silent.
     if (!ok && !writeFailureReported_) {
-        std::fprintf(stderr, "game services: could not save (%s); this change lasts until exit only\n",
+        std::fprintf(stderr,
+                     "game services: could not save (%s); this change lasts until exit only\n",
                      sqlite3_errmsg(db_));
     }
     writeFailureReported_ = !ok;

@@ -1,10 +1,10 @@
 #include "services/rewarded_ad_button.h"
 
 #include "audio/sound_manager.h"
-#include "vocabulary/utils.h"
 #include "screens/shop.h"
 #include "screens/toast.h"
 #include "screens/ui_manager.h"
+#include "vocabulary/utils.h"
 
 namespace {
 services::AdService& Ads() {

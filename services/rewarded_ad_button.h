@@ -28,7 +28,6 @@ class RewardedAdButton : public engine::Behaviour, public services::IAdsListener
     void OnAdsDidStart(const std::string& placementId) override;
     void OnAdsDidFinish(const std::string& placementId, services::ShowResult result) override;
 
-
   protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -38,7 +38,6 @@ class ServicesScreen : public engine::Behaviour, public IGameServicesPresenter {
     void Close();
     bool IsOpen() const;
 
-
   protected:
     void Awake() override;
     void Update() override;

@@ -7,7 +7,9 @@
 
 namespace Ferrowind::Glimra {
 
-int Utils::GetCoins() { return engine::Prefs().GetInt(PLAYER_PREFS_COIN, 0); }
+int Utils::GetCoins() {
+    return engine::Prefs().GetInt(PLAYER_PREFS_COIN, 0);
+}
 
 namespace {
 void SetCoins(int add) {
@@ -29,7 +31,9 @@ void Utils::CollectCoin() {
     engine::Prefs().FlushAtFrameEnd();
 }
 
-int Utils::GetBestScore() { return engine::Prefs().GetInt(PLAYER_PREFS_BEST_SCORE, 1); }
+int Utils::GetBestScore() {
+    return engine::Prefs().GetInt(PLAYER_PREFS_BEST_SCORE, 1);
+}
 
 void Utils::SetBestScore(int score) {
     if (score <= GetBestScore()) return;

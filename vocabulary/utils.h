@@ -5,7 +5,7 @@
 namespace Ferrowind::Glimra {
 
 class Utils {
-public:
+  public:
     static constexpr std::string_view PLAYER_PREFS_COIN = "COINS";
     static constexpr std::string_view PLAYER_PREFS_BEST_SCORE = "BEST_SCORE";
 

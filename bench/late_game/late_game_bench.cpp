@@ -33,7 +33,9 @@ constexpr int kWarmupFrames = 240;  // long enough for the balls to spread over 
 class LateGame {
   public:
     explicit LateGame(int balls)
-        : prefs_(engine::PreferenceStore::InMemory()), world_(11), scene_(Build(world_, *prefs_)),
+        : prefs_(engine::PreferenceStore::InMemory()),
+          world_(11),
+          scene_(Build(world_, *prefs_)),
           volley_(scene_, balls) {
         for (int i = 0; i < kWarmupFrames; ++i) volley_.Frame();
     }
@@ -80,8 +82,7 @@ void BM_LateGameFrame(benchmark::State& state) {
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["in_flight"] = samples > 0 ? static_cast<double>(inFlight) / samples : 0.0;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(alloccount::Count() - before) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(alloccount::Count() - before) / frames;
     state.counters["allocs_most_in_a_frame"] = static_cast<double>(most);
     // Game seconds per wall second.
     state.counters["realtime_x"] =
@@ -104,8 +105,7 @@ void BM_BareCollisionStep(benchmark::State& state) {
         benchmark::DoNotOptimize(physics.Events().data());
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(alloccount::Count() - before) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(alloccount::Count() - before) / frames;
     state.counters["ns_per_ball_step"] = benchmark::Counter(
         frames * 2.0 * balls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -121,9 +121,9 @@ void BM_StockSetUpAndTearDown(benchmark::State& state) {
         player.ResetBalls();
         game.world().RunFrame(0.0f);  // destruction completes at the frame's end
     }
-    state.counters["ns_per_ball"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * balls,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_ball"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * balls,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The table of the late game: per N, the whole frame, its allocations, the real-time factor,
@@ -161,10 +161,11 @@ class TableReporter : public benchmark::ConsoleReporter {
         for (const auto& [key, row] : rows_) {
             const auto bare = bare_.find(key.first);
             const double bareNs = bare == bare_.end() ? 0.0 : bare->second;
-            std::printf("N=%-5d at %dx  (%6.0f)  %9.1f  %12.2f  %10.0f  %10.0f  %12.1f  %7.1f  %9.2f\n",
-                        key.first, key.second, row.inFlight, row.frameMicros, row.allocs,
-                        row.allocsMost, row.realtime, row.gameBallStep, bareNs,
-                        bareNs > 0.0 ? row.gameBallStep / bareNs : 0.0);
+            std::printf(
+                "N=%-5d at %dx  (%6.0f)  %9.1f  %12.2f  %10.0f  %10.0f  %12.1f  %7.1f  %9.2f\n",
+                key.first, key.second, row.inFlight, row.frameMicros, row.allocs, row.allocsMost,
+                row.realtime, row.gameBallStep, bareNs,
+                bareNs > 0.0 ? row.gameBallStep / bareNs : 0.0);
         }
         std::fflush(stdout);
     }
@@ -176,10 +177,14 @@ class TableReporter : public benchmark::ConsoleReporter {
     };
     static double Micros(benchmark::TimeUnit unit) {
         switch (unit) {
-            case benchmark::kNanosecond: return 1e-3;
-            case benchmark::kMicrosecond: return 1.0;
-            case benchmark::kMillisecond: return 1e3;
-            default: return 1e6;
+            case benchmark::kNanosecond:
+                return 1e-3;
+            case benchmark::kMicrosecond:
+                return 1.0;
+            case benchmark::kMillisecond:
+                return 1e3;
+            default:
+                return 1e6;
         }
     }
     std::map<std::pair<int, int>, Row> rows_;
@@ -192,8 +197,13 @@ BENCHMARK(BM_LateGameFrame)
     ->ArgsProduct({{1, 100, 500, 1000, 2000}, {1}})
     ->Args({1000, 8})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareCollisionStep)->Arg(1)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_BareCollisionStep)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StockSetUpAndTearDown)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

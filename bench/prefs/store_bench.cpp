@@ -55,9 +55,11 @@ void BM_StarCommitRollbackJournal(benchmark::State& state) {
     { FillLikeAPlayer(*engine::PreferenceStore::Open(path)); }
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES ('COINS', ?1)", -1, &upsert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES ('COINS', ?1)", -1,
+                       &upsert, nullptr);
     int coins = 0;
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -87,8 +89,12 @@ void Check(benchmark::State& state, const char* pragma) {
     }
     sqlite3_close(db);
 }
-void BM_FullCheck(benchmark::State& state) { Check(state, "PRAGMA integrity_check(1)"); }
-void BM_QuickCheck(benchmark::State& state) { Check(state, "PRAGMA quick_check"); }
+void BM_FullCheck(benchmark::State& state) {
+    Check(state, "PRAGMA integrity_check(1)");
+}
+void BM_QuickCheck(benchmark::State& state) {
+    Check(state, "PRAGMA quick_check");
+}
 BENCHMARK(BM_FullCheck)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMicrosecond);
 

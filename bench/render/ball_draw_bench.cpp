@@ -22,8 +22,11 @@ namespace {
 class DrawnLateGame {
   public:
     DrawnLateGame(int balls, bool queued)
-        : prefs_(engine::PreferenceStore::InMemory()), world_(11), scene_(Build(world_, *prefs_)),
-          volley_(scene_, balls), drawer_(renderer_) {
+        : prefs_(engine::PreferenceStore::InMemory()),
+          world_(11),
+          scene_(Build(world_, *prefs_)),
+          volley_(scene_, balls),
+          drawer_(renderer_) {
         if (queued) {
             SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;

@@ -547,7 +547,8 @@ std::optional<RayHit> CollisionWorld::RayCast(Vec2 origin, Vec2 direction,
         if (!s.alive || !w.bodies[s.body].enabled || !((layerMask >> s.layer) & 1u)) return;
         RayResult r;
         if (!RayCastShape(s.world, origin, dir, kRayLength, r)) return;
-        if (best && (r.distance > best->distance || (r.distance == best->distance && i > bestShape)))
+        if (best &&
+            (r.distance > best->distance || (r.distance == best->distance && i > bestShape)))
             return;
         best = RayHit{w.IdOf(i), origin + dir * r.distance, r.normal, r.distance};
         bestShape = i;
@@ -580,10 +581,9 @@ std::optional<CircleCastHit> CollisionWorld::CircleCast(Vec2 origin, float radiu
         if (!s.alive || !w.bodies[s.body].enabled || !((layerMask >> s.layer) & 1u)) return;
         // A sweep just long enough to pass the whole shape keeps the fraction precise.
         const Aabb b = s.world.Bounds().Expanded(radius);
-        const Vec2 far{std::fabs(b.min.x - origin.x) > std::fabs(b.max.x - origin.x) ? b.min.x
-                                                                                     : b.max.x,
-                       std::fabs(b.min.y - origin.y) > std::fabs(b.max.y - origin.y) ? b.min.y
-                                                                                     : b.max.y};
+        const Vec2 far{
+            std::fabs(b.min.x - origin.x) > std::fabs(b.max.x - origin.x) ? b.min.x : b.max.x,
+            std::fabs(b.min.y - origin.y) > std::fabs(b.max.y - origin.y) ? b.min.y : b.max.y};
         const float length = (far - origin).Length() + 1.0f;
         SweepHit hit;
         if (!SweepCircle(origin, dir * length, radius, s.world, hit)) return;

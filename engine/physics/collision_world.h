@@ -94,8 +94,8 @@ struct RayHit {
 
 struct CircleCastHit {
     ShapeId shape;
-    Vec2 center;  // the circle's centre when it first touches the shape
-    Vec2 normal;  // unit length, from the shape toward the circle
+    Vec2 center;            // the circle's centre when it first touches the shape
+    Vec2 normal;            // unit length, from the shape toward the circle
     float distance = 0.0f;  // how far the centre travelled
 };
 

@@ -91,10 +91,12 @@ void ContactTracker::Finish(Carry&& carry, std::vector<PhysicsEvent>& events) {
     }
     pendingKeys_.clear();
     for (std::size_t k = 0; k < pending_.size(); ++k)
-        pendingKeys_.push_back({pending_[k].time, pending_[k].order, static_cast<std::uint32_t>(k)});
-    std::sort(pendingKeys_.begin(), pendingKeys_.end(), [](const PendingKey& a, const PendingKey& b) {
-        return a.time != b.time ? a.time < b.time : a.order < b.order;
-    });
+        pendingKeys_.push_back(
+            {pending_[k].time, pending_[k].order, static_cast<std::uint32_t>(k)});
+    std::sort(pendingKeys_.begin(), pendingKeys_.end(),
+              [](const PendingKey& a, const PendingKey& b) {
+                  return a.time != b.time ? a.time < b.time : a.order < b.order;
+              });
     events.clear();
     for (const PendingKey& k : pendingKeys_) events.push_back(pending_[k.index].event);
     pairs_.swap(next_);

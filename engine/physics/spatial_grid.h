@@ -119,12 +119,14 @@ void SpatialGrid::ForEachAlongRay(Vec2 origin, Vec2 dir, std::uint32_t mask, Vis
     const int stepX = dir.x > 0.0f ? 1 : (dir.x < 0.0f ? -1 : 0);
     const int stepY = dir.y > 0.0f ? 1 : (dir.y < 0.0f ? -1 : 0);
     // Ray distances to the next vertical and horizontal cell lines, and between lines.
-    float nextX = stepX == 0 ? kFar
-                             : (lo.x + static_cast<float>(ix + (stepX > 0 ? 1 : 0)) * cell -
-                                origin.x) / dir.x;
-    float nextY = stepY == 0 ? kFar
-                             : (lo.y + static_cast<float>(iy + (stepY > 0 ? 1 : 0)) * cell -
-                                origin.y) / dir.y;
+    float nextX =
+        stepX == 0
+            ? kFar
+            : (lo.x + static_cast<float>(ix + (stepX > 0 ? 1 : 0)) * cell - origin.x) / dir.x;
+    float nextY =
+        stepY == 0
+            ? kFar
+            : (lo.y + static_cast<float>(iy + (stepY > 0 ? 1 : 0)) * cell - origin.y) / dir.y;
     const float deltaX = stepX == 0 ? kFar : cell / std::fabs(dir.x);
     const float deltaY = stepY == 0 ? kFar : cell / std::fabs(dir.y);
     for (float at = enter; at <= reach + kSlack;) {

@@ -12,13 +12,15 @@ namespace {
 int counts[4] = {0, 0, 0, 0};
 
 // The page's own share and wake lock (web/index.html); 0 when the page has none.
-EM_JS(int, PageShare, (const char* title, const char* text, const std::uint8_t* rgb, int width,
-                       int height, const char* fileName), {
-    if (!Module.plinkstonePage) return 0;
-    return Module.plinkstonePage.share(UTF8ToString(title), UTF8ToString(text),
-                                       HEAPU8.subarray(rgb, rgb + width * height * 3), width, height,
-                                       UTF8ToString(fileName));
-});
+EM_JS(int, PageShare,
+      (const char* title, const char* text, const std::uint8_t* rgb, int width, int height,
+       const char* fileName),
+      {
+          if (!Module.plinkstonePage) return 0;
+          return Module.plinkstonePage.share(UTF8ToString(title), UTF8ToString(text),
+                                             HEAPU8.subarray(rgb, rgb + width * height * 3), width,
+                                             height, UTF8ToString(fileName));
+      });
 EM_JS(void, PageKeepAwake, (int on), {
     if (Module.plinkstonePage) Module.plinkstonePage.keepAwake(on);
 });
@@ -77,7 +79,8 @@ Shared WebSharePicture(const std::string& title, const std::string& text,
         rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
         return Shared::Failed;
     }
-    const int how = PageShare(title.c_str(), text.c_str(), rgb.data(), width, height, fileName.c_str());
+    const int how =
+        PageShare(title.c_str(), text.c_str(), rgb.data(), width, height, fileName.c_str());
     return how == 1 ? Shared::SheetOpened : how == 2 ? Shared::SavedAndCopied : Shared::Failed;
 }
 

@@ -11,6 +11,8 @@ PreferenceStore& Prefs() {
     return *fallback;
 }
 
-void SetPrefs(PreferenceStore* store) { current = store; }
+void SetPrefs(PreferenceStore* store) {
+    current = store;
+}
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine::store {
 
 class FolderLock {
-public:
+  public:
     static constexpr const char* kFileName = "game.lock";
 
     enum class Result { Taken, HeldElsewhere, Unavailable };
@@ -20,7 +20,7 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-private:
+  private:
     explicit FolderLock(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

@@ -16,7 +16,8 @@ const store::Schema& PrefsSchema() {
         "prefs",
         "preferences",
         {{"prefs",
-          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
+          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
+          "NULL)",
           {{"key", store::Kind::Text}, {"value", store::Kind::Int32}}}},
         {}};
     return schema;
@@ -30,18 +31,21 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) 
     store::Opened file = store::Open(path, PrefsSchema());
     if (file.db == nullptr) return store;
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(file.db, "SELECT key, value FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(file.db, "SELECT key, value FROM prefs", -1, &select, nullptr) ==
+        SQLITE_OK) {
         while (sqlite3_step(select) == SQLITE_ROW) {
             const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
             const auto size = static_cast<std::size_t>(sqlite3_column_bytes(select, 0));
-            store->entries_.emplace(std::string(key ? key : "", size), Entry{sqlite3_column_int(select, 1), true, false});
+            store->entries_.emplace(std::string(key ? key : "", size),
+                                    Entry{sqlite3_column_int(select, 1), true, false});
         }
     }
     sqlite3_finalize(select);
     if (!file.persistent ||
-        sqlite3_prepare_v2(file.db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &store->upsert_,
-                           nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(file.db, "DELETE FROM prefs WHERE key = ?1", -1, &store->remove_, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(file.db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
+                           &store->upsert_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(file.db, "DELETE FROM prefs WHERE key = ?1", -1, &store->remove_,
+                           nullptr) != SQLITE_OK) {
         // In memory only (the layer has said why): what was read is all this run has.
         sqlite3_finalize(store->upsert_);
         sqlite3_finalize(store->remove_);
@@ -97,10 +101,13 @@ void PreferenceStore::RememberForUndo(std::string_view key) {
         if (seen == key) return;
     }
     auto it = entries_.find(key);
-    undo_.emplace_back(std::string(key), it == entries_.end() ? std::nullopt : std::optional<Entry>(it->second));
+    undo_.emplace_back(std::string(key),
+                       it == entries_.end() ? std::nullopt : std::optional<Entry>(it->second));
 }
 
-PreferenceStore::Transaction::Transaction(PreferenceStore& store) : store_(store) { ++store_.transactionDepth_; }
+PreferenceStore::Transaction::Transaction(PreferenceStore& store) : store_(store) {
+    ++store_.transactionDepth_;
+}
 
 PreferenceStore::Transaction::~Transaction() {
     if (!done_) store_.EndTransaction(false, false);
@@ -192,8 +199,8 @@ void PreferenceStore::ReportFlushFailure(const char* what) {
     // Keep the dirty flags: the next Flush retries. One line per run of failures, not per call.
     if (flushFailureReported_) return;
     flushFailureReported_ = true;
-    std::fprintf(stderr, "prefs: could not save to \"%s\" (%s: %s); changes stay in memory\n", path_.c_str(), what,
-                 sqlite3_errmsg(db_));
+    std::fprintf(stderr, "prefs: could not save to \"%s\" (%s: %s); changes stay in memory\n",
+                 path_.c_str(), what, sqlite3_errmsg(db_));
 }
 
 }  // namespace engine

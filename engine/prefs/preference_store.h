@@ -20,7 +20,7 @@ struct sqlite3_stmt;
 namespace engine {
 
 class PreferenceStore {
-public:
+  public:
     /// Opens or creates the store file through the store layer (engine/prefs/store_file.h):
     /// a damaged file is set aside and every value still readable is carried into a fresh
     /// one; a file or folder that cannot be used now leaves the store in memory only. Each
@@ -63,7 +63,7 @@ public:
     /// never differs from what a restart would read. One begun while another is open joins
     /// it: only the outermost commits, and a joined one dropped uncommitted undoes them all.
     class Transaction {
-    public:
+      public:
         explicit Transaction(PreferenceStore& store);
         ~Transaction();
         Transaction(const Transaction&) = delete;
@@ -74,12 +74,12 @@ public:
         /// with nothing flushed between them, shared with the rest of the frame's writes.
         void CommitAtFrameEnd();
 
-    private:
+      private:
         PreferenceStore& store_;
         bool done_ = false;
     };
 
-private:
+  private:
     struct Entry {
         int value = 0;
         bool present = true;  // false: deleted, the row goes at the next flush
@@ -104,7 +104,8 @@ private:
 
     int transactionDepth_ = 0;
     bool transactionAbandoned_ = false;
-    std::vector<std::pair<std::string, std::optional<Entry>>> undo_;  // key, entry before (none: absent)
+    std::vector<std::pair<std::string, std::optional<Entry>>>
+        undo_;  // key, entry before (none: absent)
 };
 
 /// The process-wide store the game reads and writes through (set by the app at start; tests

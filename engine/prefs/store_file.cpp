@@ -56,13 +56,18 @@ Verdict VerdictFor(int rc) {
     }
 }
 
-Attempt FailedSql(sqlite3* db, int rc) { return Failed(VerdictFor(rc), sqlite3_errmsg(db)); }
+Attempt FailedSql(sqlite3* db, int rc) {
+    return Failed(VerdictFor(rc), sqlite3_errmsg(db));
+}
 
-int Exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+int Exec(sqlite3* db, const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
 
 std::string Text(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
 }
 
 /// Runs `sql` and hands each row to `row`; returns the final SQLite code.
@@ -80,13 +85,16 @@ int EachRow(sqlite3* db, const std::string& sql, RowFn row) {
 /// The full check: every page, every index against its table (a quick check skips indexes).
 Attempt CheckIntegrity(sqlite3* db) {
     std::string first;
-    const int rc = EachRow(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) { first = Text(s, 0); });
+    const int rc =
+        EachRow(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) { first = Text(s, 0); });
     if (rc != SQLITE_DONE) return FailedSql(db, rc);
     if (first != "ok") return Failed(Verdict::Damaged, "integrity check: " + first);
     return {};
 }
 
-const char* DeclaredType(Kind kind) { return kind == Kind::Text ? "TEXT" : "INTEGER"; }
+const char* DeclaredType(Kind kind) {
+    return kind == Kind::Text ? "TEXT" : "INTEGER";
+}
 
 /// Tables are ours or absent (created later); each present one has exactly our columns, and
 /// every value is of its column's kind.
@@ -106,7 +114,8 @@ Attempt CheckContents(sqlite3* db, const Schema& schema) {
         rc = EachRow(db, "PRAGMA table_info(" + name + ")",
                      [&](sqlite3_stmt* s) { found.emplace_back(Text(s, 1), Text(s, 2)); });
         if (rc != SQLITE_DONE) return FailedSql(db, rc);
-        if (found != expected) return Failed(Verdict::Damaged, "unexpected columns in table " + name);
+        if (found != expected)
+            return Failed(Verdict::Damaged, "unexpected columns in table " + name);
 
         std::string bad;
         rc = EachRow(db, "SELECT " + ColumnList(*table) + " FROM " + name, [&](sqlite3_stmt* s) {
@@ -114,7 +123,9 @@ Attempt CheckContents(sqlite3* db, const Schema& schema) {
             if (bad.empty() && !RowFits(*table, row)) bad = KeyName(row[0]);
         });
         if (rc != SQLITE_DONE) return FailedSql(db, rc);
-        if (!bad.empty()) return Failed(Verdict::Damaged, "the value of " + bad + " in " + name + " is of the wrong kind");
+        if (!bad.empty())
+            return Failed(Verdict::Damaged,
+                          "the value of " + bad + " in " + name + " is of the wrong kind");
     }
     return {};
 }
@@ -148,13 +159,15 @@ int CreateMissing(sqlite3* db, const Schema& schema) {
 
 /// A file we may write that still opens read-only says so in its header: damage.
 Attempt ReadOnly(const std::string& path) {
-    if (::access(path.c_str(), W_OK) == 0) return Failed(Verdict::Damaged, "its header marks it read-only");
+    if (::access(path.c_str(), W_OK) == 0)
+        return Failed(Verdict::Damaged, "its header marks it read-only");
     return Failed(Verdict::Busy, "the file is read-only");
 }
 
 Attempt TryOpen(const std::string& path, const Schema& schema) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Attempt a;
     if (rc != SQLITE_OK) {
         a = Failed(Verdict::Busy, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -163,7 +176,8 @@ Attempt TryOpen(const std::string& path, const Schema& schema) {
         a = CheckIntegrity(db);
         if (a.verdict == Verdict::Ok) a = CheckContents(db, schema);
         if (a.verdict == Verdict::Ok && sqlite3_db_readonly(db, "main") == 1) a = ReadOnly(path);
-        if (a.verdict == Verdict::Ok && ((rc = MakeDurable(db)) != SQLITE_OK || (rc = CreateMissing(db, schema)) != SQLITE_OK))
+        if (a.verdict == Verdict::Ok &&
+            ((rc = MakeDurable(db)) != SQLITE_OK || (rc = CreateMissing(db, schema)) != SQLITE_OK))
             a = FailedSql(db, rc);
     }
     if (a.verdict == Verdict::Ok) {
@@ -177,15 +191,18 @@ Attempt TryOpen(const std::string& path, const Schema& schema) {
 /// A name next to `path` that no earlier set-aside file has: "<path>.damaged-<unix time>",
 /// then "-2", "-3", ... within the same second.
 std::string FreeAsideName(const std::string& path) {
-    const std::string stem = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string stem =
+        path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::error_code ec;
     std::string name = stem;
-    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec); ++n)
+    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec);
+         ++n)
         name = stem + '-' + std::to_string(n);
     return name;
 }
 
-/// Renames the file and its companions out of the way. Returns the new name, or "" with `error` set.
+/// Renames the file and its companions out of the way. Returns the new name, or "" with `error`
+/// set.
 std::string MoveAside(const std::string& path, std::error_code& error) {
     const std::string aside = FreeAsideName(path);
     std::filesystem::rename(path, aside, error);
@@ -193,7 +210,8 @@ std::string MoveAside(const std::string& path, std::error_code& error) {
     // A leftover journal belongs to the damaged file; replaying it into a new one would be wrong.
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         std::error_code ignored;
-        if (std::filesystem::exists(path + companion, ignored)) std::filesystem::rename(path + companion, aside + companion, ignored);
+        if (std::filesystem::exists(path + companion, ignored))
+            std::filesystem::rename(path + companion, aside + companion, ignored);
     }
     return aside;
 }
@@ -207,8 +225,9 @@ std::size_t RowCount(const std::vector<SalvagedTable>& tables) {
 void ReportBadKeys(const Schema& schema, const std::vector<SalvagedTable>& tables) {
     for (std::size_t i = 0; i < tables.size(); ++i) {
         for (const std::string& key : tables[i].badKeys)
-            std::fprintf(stderr, "%s: %s in %s could not be read back; it starts from its default\n", schema.label,
-                         key.c_str(), schema.tables[i].name);
+            std::fprintf(stderr,
+                         "%s: %s in %s could not be read back; it starts from its default\n",
+                         schema.label, key.c_str(), schema.tables[i].name);
     }
 }
 
@@ -222,7 +241,8 @@ Opened InMemoryWith(const Schema& schema, const std::vector<SalvagedTable>& rows
 
 Opened OpenInMemory(const Schema& schema) {
     Opened opened;
-    if (sqlite3_open(":memory:", &opened.db) != SQLITE_OK || CreateMissing(opened.db, schema) != SQLITE_OK) {
+    if (sqlite3_open(":memory:", &opened.db) != SQLITE_OK ||
+        CreateMissing(opened.db, schema) != SQLITE_OK) {
         sqlite3_close(opened.db);
         opened.db = nullptr;
     }
@@ -245,7 +265,9 @@ Opened Open(const std::string& path, const Schema& schema) {
     // Whatever can be read still serves this run, healthy file or damaged.
     const std::vector<SalvagedTable> rows = Salvage(path, schema, a.verdict == Verdict::Busy);
     if (a.verdict == Verdict::Busy) {
-        std::fprintf(stderr, "%s: cannot use \"%s\" now (%s); keeping %s in memory only until the next start, the file is left as it is\n",
+        std::fprintf(stderr,
+                     "%s: cannot use \"%s\" now (%s); keeping %s in memory only until the next "
+                     "start, the file is left as it is\n",
                      schema.label, path.c_str(), a.reason.c_str(), schema.what);
         return InMemoryWith(schema, rows);
     }
@@ -253,21 +275,28 @@ Opened Open(const std::string& path, const Schema& schema) {
     std::error_code error;
     const std::string aside = MoveAside(path, error);
     if (aside.empty()) {
-        std::fprintf(stderr, "%s: \"%s\" is damaged (%s) and could not be moved aside (%s); keeping %s in memory only\n",
-                     schema.label, path.c_str(), a.reason.c_str(), error.message().c_str(), schema.what);
+        std::fprintf(stderr,
+                     "%s: \"%s\" is damaged (%s) and could not be moved aside (%s); keeping %s in "
+                     "memory only\n",
+                     schema.label, path.c_str(), a.reason.c_str(), error.message().c_str(),
+                     schema.what);
         ReportBadKeys(schema, rows);
         return InMemoryWith(schema, rows);
     }
     Attempt fresh = TryOpen(path, schema);
     if (fresh.verdict != Verdict::Ok || !InsertRows(fresh.db, schema, rows)) {
-        std::fprintf(stderr, "%s: \"%s\" is damaged (%s); kept it as \"%s\", but cannot start a fresh file (%s); keeping %s in memory only\n",
+        std::fprintf(stderr,
+                     "%s: \"%s\" is damaged (%s); kept it as \"%s\", but cannot start a fresh file "
+                     "(%s); keeping %s in memory only\n",
                      schema.label, path.c_str(), a.reason.c_str(), aside.c_str(),
                      fresh.db ? sqlite3_errmsg(fresh.db) : fresh.reason.c_str(), schema.what);
         sqlite3_close(fresh.db);
         ReportBadKeys(schema, rows);
         return InMemoryWith(schema, rows);
     }
-    std::fprintf(stderr, "%s: \"%s\" is damaged (%s); kept it as \"%s\" and carried its %zu readable rows into a fresh file\n",
+    std::fprintf(stderr,
+                 "%s: \"%s\" is damaged (%s); kept it as \"%s\" and carried its %zu readable rows "
+                 "into a fresh file\n",
                  schema.label, path.c_str(), a.reason.c_str(), aside.c_str(), RowCount(rows));
     ReportBadKeys(schema, rows);
     return Opened{fresh.db, true};

@@ -38,7 +38,8 @@ struct Schema {
 };
 
 struct Opened {
-    sqlite3* db = nullptr;    // the file, or an in-memory database with what could be read; caller closes
+    sqlite3* db =
+        nullptr;  // the file, or an in-memory database with what could be read; caller closes
     bool persistent = false;  // false: changes last until the process ends
 };
 

@@ -14,15 +14,17 @@ namespace {
 
 /// One prepared statement, finalised on every path.
 class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) { ok_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) == SQLITE_OK; }
+  public:
+    Statement(sqlite3* db, const std::string& sql) {
+        ok_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) == SQLITE_OK;
+    }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     int Step() { return ok_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
     sqlite3_stmt* get() const { return stmt_; }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
     bool ok_ = false;
 };
@@ -33,7 +35,9 @@ struct Copy {
     bool complete = false;
 };
 
-std::string KeyId(const Value& key) { return std::to_string(key.type) + ':' + std::to_string(key.integer) + ':' + key.bytes; }
+std::string KeyId(const Value& key) {
+    return std::to_string(key.type) + ':' + std::to_string(key.integer) + ':' + key.bytes;
+}
 
 /// Reads rows until the first error; a damaged page stops a scan, so each copy is read from
 /// both ends.
@@ -144,7 +148,8 @@ std::string UriPath(const std::string& path) {
 /// as a read-only database in memory; null when the file ends on a page boundary.
 sqlite3* OpenFilled(const std::string& bytes, unsigned char filler) {
     if (bytes.size() < 100) return nullptr;
-    std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    std::size_t page =
+        (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
     if (page == 1) page = 65536;
     if (page < 512 || (page & (page - 1)) != 0) page = 4096;
     if (bytes.size() % page == 0) return nullptr;
@@ -156,8 +161,9 @@ sqlite3* OpenFilled(const std::string& bytes, unsigned char filler) {
     copy[18] = copy[19] = 1;  // an in-memory copy cannot keep a write-ahead log
     sqlite3* db = nullptr;
     if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
-        sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(whole), static_cast<sqlite3_int64>(whole),
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        sqlite3_deserialize(
+            db, "main", copy, static_cast<sqlite3_int64>(whole), static_cast<sqlite3_int64>(whole),
+            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
         sqlite3_close(db);  // the copy goes with it (or was freed by the failed call)
         return nullptr;
     }
@@ -185,7 +191,9 @@ std::vector<Copy> Agreeing(const std::vector<Copy>& a, const std::vector<Copy>& 
 
 /// A cut file names b-trees past its end, which makes the whole schema unreadable; this
 /// lets the tables that are still there be read (a read-only connection writes nothing).
-void ReadLeniently(sqlite3* db) { sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr); }
+void ReadLeniently(sqlite3* db) {
+    sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -198,10 +206,13 @@ std::string ColumnList(const Table& table) {
     return list;
 }
 
-std::string CopyIndexName(const Table& table, int copy) { return std::string(table.name) + (copy == 0 ? "_copy_a" : "_copy_b"); }
+std::string CopyIndexName(const Table& table, int copy) {
+    return std::string(table.name) + (copy == 0 ? "_copy_a" : "_copy_b");
+}
 
 std::string CreateCopyIndexSql(const Table& table, int copy) {
-    return "CREATE INDEX IF NOT EXISTS " + CopyIndexName(table, copy) + " ON " + table.name + " (" + ColumnList(table) + ")";
+    return "CREATE INDEX IF NOT EXISTS " + CopyIndexName(table, copy) + " ON " + table.name + " (" +
+           ColumnList(table) + ")";
 }
 
 Row ReadRow(sqlite3_stmt* stmt, int n) {
@@ -214,9 +225,12 @@ Row ReadRow(sqlite3_stmt* stmt, int n) {
         } else if (v.type == SQLITE_FLOAT) {
             v.bytes = std::to_string(sqlite3_column_double(stmt, i));
         } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
-            const void* data = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, i)) : sqlite3_column_blob(stmt, i);
+            const void* data = v.type == SQLITE_TEXT
+                                   ? static_cast<const void*>(sqlite3_column_text(stmt, i))
+                                   : sqlite3_column_blob(stmt, i);
             const int size = sqlite3_column_bytes(stmt, i);
-            if (data != nullptr) v.bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+            if (data != nullptr)
+                v.bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
         }
     }
     return row;
@@ -228,7 +242,8 @@ bool RowFits(const Table& table, const Row& row) {
         const Value& v = row[i];
         switch (table.columns[i].kind) {
             case Kind::Int32:
-                if (v.type != SQLITE_INTEGER || v.integer < INT_MIN || v.integer > INT_MAX) return false;
+                if (v.type != SQLITE_INTEGER || v.integer < INT_MIN || v.integer > INT_MAX)
+                    return false;
                 break;
             case Kind::Int64:
                 if (v.type != SQLITE_INTEGER) return false;
@@ -253,12 +268,14 @@ void BindRow(sqlite3_stmt* stmt, const Row& row) {
         if (v.type == SQLITE_INTEGER) {
             sqlite3_bind_int64(stmt, slot, v.integer);
         } else {
-            sqlite3_bind_text(stmt, slot, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, slot, v.bytes.data(), static_cast<int>(v.bytes.size()),
+                              SQLITE_TRANSIENT);
         }
     }
 }
 
-std::vector<SalvagedTable> Salvage(const std::string& path, const Schema& schema, bool ignoreLocks) {
+std::vector<SalvagedTable> Salvage(const std::string& path, const Schema& schema,
+                                   bool ignoreLocks) {
     std::vector<SalvagedTable> out(schema.tables.size());
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -281,9 +298,11 @@ std::vector<SalvagedTable> Salvage(const std::string& path, const Schema& schema
     sqlite3* db = nullptr;
     // Immutable: read the bytes as they are, past another process's lock (what it last committed).
     const std::string name = ignoreLocks ? "file:" + UriPath(path) + "?immutable=1" : path;
-    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
         ReadLeniently(db);
-        for (std::size_t i = 0; i < schema.tables.size(); ++i) Vote(schema.tables[i], ReadCopies(db, schema.tables[i]), out[i]);
+        for (std::size_t i = 0; i < schema.tables.size(); ++i)
+            Vote(schema.tables[i], ReadCopies(db, schema.tables[i]), out[i]);
     }
     sqlite3_close(db);
     return out;
@@ -295,8 +314,10 @@ bool InsertRows(sqlite3* db, const Schema& schema, const std::vector<SalvagedTab
     for (std::size_t t = 0; t < tables.size() && ok; ++t) {
         const Table& table = schema.tables[t];
         std::string slots;
-        for (std::size_t i = 1; i <= table.columns.size(); ++i) slots += (i > 1 ? ", ?" : "?") + std::to_string(i);
-        Statement insert(db, std::string("INSERT OR REPLACE INTO ") + table.name + " (" + ColumnList(table) + ") VALUES (" + slots + ")");
+        for (std::size_t i = 1; i <= table.columns.size(); ++i)
+            slots += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        Statement insert(db, std::string("INSERT OR REPLACE INTO ") + table.name + " (" +
+                                 ColumnList(table) + ") VALUES (" + slots + ")");
         for (const Row& row : tables[t].rows) {
             sqlite3_reset(insert.get());
             BindRow(insert.get(), row);

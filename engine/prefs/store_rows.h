@@ -38,8 +38,8 @@ std::string KeyName(const Value& key);
 void BindRow(sqlite3_stmt* stmt, const Row& row);
 
 struct SalvagedTable {
-    std::vector<Row> rows;              // rows every readable copy agrees on, each fitting its columns
-    std::vector<std::string> badKeys;   // rows left out: their copies disagree or do not fit
+    std::vector<Row> rows;  // rows every readable copy agrees on, each fitting its columns
+    std::vector<std::string> badKeys;  // rows left out: their copies disagree or do not fit
 };
 
 /// What the file at `path` still holds, table by table (in schema order), read without

@@ -60,7 +60,8 @@ bool Renderer::Init(SDL_Window* window, int logicalWidth, int logicalHeight) {
     // A GPU takes a run of copies as one call; the software renderer would only split the
     // batch back into copies, at a cost.
     SDL_RendererInfo info{};
-    batchQuads_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    batchQuads_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     if (TTF_Init() != 0) {
         SDL_Log("renderer: SDL_ttf: %s", TTF_GetError());
         Shutdown();
@@ -302,7 +303,7 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
                                Color c) {
     if (!renderer_ || w <= 0.0f || h <= 0.0f || c.a <= 0.0f) return;
     if (signing_) {
-        const float what[] = {static_cast<float>(s), cx, cy, w, h, sdlAngle,
+        const float what[] = {static_cast<float>(s),  cx, cy, w, h, sdlAngle,
                               additive_ ? 1.0f : 0.0f};
         Sign(what);
         Sign(c);
@@ -346,8 +347,7 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
     }
 }
 
-void Renderer::QueueQuad(SDL_Texture* tex, int mode, float x, float y, float w, float h,
-                         Color c) {
+void Renderer::QueueQuad(SDL_Texture* tex, int mode, float x, float y, float w, float h, Color c) {
     if (tex == nullptr) return;
     if (tex != quadTexture_ || mode != quadMode_) {
         FlushQuads();

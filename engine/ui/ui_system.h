@@ -22,13 +22,13 @@ namespace engine {
 using Align = render::Align;
 
 class UICanvas : public Component {
-public:
+  public:
     explicit UICanvas(int order = 0) : sortingOrder(order) {}
     int sortingOrder;
 };
 
 class UIElement : public Component {
-public:
+  public:
     explicit UIElement(Rect r = {}) : rect(r) {}
     Rect rect;  // relative to the parent element's top-left, canvas pixels
     bool raycastTarget = false;
@@ -39,7 +39,7 @@ public:
 };
 
 class UIImage : public UIElement {
-public:
+  public:
     UIImage(Rect r, render::Shape shape, Color color) : UIElement(r), shape(shape), color(color) {}
     render::Shape shape;
     Color color;
@@ -48,7 +48,7 @@ public:
 };
 
 class UIText : public UIElement {
-public:
+  public:
     UIText(Rect r, std::string_view text, float fontSize, Color color, Align align = Align::Center)
         : UIElement(r), text(text), fontSize(fontSize), color(color), align(align) {}
     std::string text;
@@ -61,25 +61,25 @@ public:
 };
 
 class UIButton : public UIElement {
-public:
+  public:
     explicit UIButton(Rect r) : UIElement(r) { raycastTarget = true; }
     Event<> onClick;
     bool interactable = true;
     bool pressed() const { return pressed_; }
 
-private:
+  private:
     friend class UISystem;
     bool pressed_ = false;
 };
 
 class UIToggle : public UIButton {
-public:
+  public:
     explicit UIToggle(Rect r) : UIButton(r) {}
     bool isOn = false;
 };
 
 class UISystem {
-public:
+  public:
     explicit UISystem(World& world) : world_(world) {}
 
     /// Frame step: presses and releases on buttons.
@@ -96,7 +96,7 @@ public:
     /// the estimate.
     std::function<float(std::string_view, float, bool)> measureText;
 
-private:
+  private:
     void CollectCanvases(std::vector<GameObject*>& out) const;
     World& world_;
     Ref<UIButton> pressed_;

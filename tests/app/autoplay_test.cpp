@@ -79,8 +79,8 @@ TEST(Autoplay, WholeMatchesEndAtGameOverAndRepeatPerSeed) {
         EXPECT_EQ(Field(a.report, "score"), std::to_string(a.turn));
         EXPECT_EQ(Field(a.report, "turns"), std::to_string(a.volleys));
         EXPECT_EQ(Field(a.report, "best"), std::to_string(a.turn));  // a fresh device
-        for (const char* key :
-             {"seed", "balls", "bricks_destroyed", "coins", "frames", "sim_seconds", "wall_seconds"}) {
+        for (const char* key : {"seed", "balls", "bricks_destroyed", "coins", "frames",
+                                "sim_seconds", "wall_seconds"}) {
             EXPECT_FALSE(Field(a.report, key).empty()) << key;
         }
         const Outcome b = Play(seed, 0);

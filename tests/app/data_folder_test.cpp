@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -83,13 +83,15 @@ class DataFolderTest : public ::testing::Test {
 TEST_F(DataFolderTest, ASecondCopySaysSoAndLeavesWithoutTouchingTheFiles) {
     const std::string data = (dir / "data").string();
     // A first run saves something, so there are files to protect.
-    ASSERT_EQ(RunGame({"--headless", "--autoplay", "--turns", "2", "--seed", "3", "--data-dir", data}), 0);
+    ASSERT_EQ(
+        RunGame({"--headless", "--autoplay", "--turns", "2", "--seed", "3", "--data-dir", data}),
+        0);
 
     const pid_t first = fork();
     ASSERT_GE(first, 0);
     if (first == 0) {
-        execl(PLINKSTONE_BINARY, PLINKSTONE_BINARY, "--headless", "--seconds", "1000000", "--data-dir",
-              data.c_str(), static_cast<char*>(nullptr));
+        execl(PLINKSTONE_BINARY, PLINKSTONE_BINARY, "--headless", "--seconds", "1000000",
+              "--data-dir", data.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // Wait until the first copy has its store open (its write-ahead log appears; probing the
@@ -100,7 +102,8 @@ TEST_F(DataFolderTest, ASecondCopySaysSoAndLeavesWithoutTouchingTheFiles) {
         if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     int early = 0;
-    ASSERT_TRUE(open) << "the first copy ended early: " << (waitpid(first, &early, WNOHANG) == first ? early : -1);
+    ASSERT_TRUE(open) << "the first copy ended early: "
+                      << (waitpid(first, &early, WNOHANG) == first ? early : -1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the services' file too
     ::kill(first, SIGSTOP);
     const auto before = FilesIn(data);
@@ -122,10 +125,10 @@ TEST_F(DataFolderTest, ASecondCopySaysSoAndLeavesWithoutTouchingTheFiles) {
 TEST_F(DataFolderTest, ADataDirThatCannotBeUsedIsAClearErrorWithStatusTwo) {
     std::ofstream(dir / "a-file") << "x";
     const std::string cases[] = {
-        (dir / std::string(300, 'n')).string(),         // a name part over 255 bytes
+        (dir / std::string(300, 'n')).string(),  // a name part over 255 bytes
         (dir / std::string(300, 'n') / "deeper").string(),
-        (dir / "a-file").string(),                      // not a folder
-        (dir / "a-file" / "below").string(),            // under a file
+        (dir / "a-file").string(),            // not a folder
+        (dir / "a-file" / "below").string(),  // under a file
     };
     for (const std::string& data : cases) {
         SCOPED_TRACE(data.substr(dir.string().size()));
@@ -182,7 +185,8 @@ TEST_F(DataFolderTest, ScratchFoldersOfKilledRunsAreRemovedAtTheNextStart) {
             EXPECT_EQ(RunGame(start), 0);
         }
         std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(tmp)) left.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(tmp))
+            left.push_back(e.path().filename().string());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"plinkstone-live01", "plinkstone-other1"}));
     }

@@ -190,8 +190,8 @@ TEST_F(AppRun, BallsFlagGrantsTheStockAndTheReportCountsFrames) {
     for (const char* stock : {"1", "150"}) {
         SCOPED_TRACE(stock);
         ::testing::internal::CaptureStdout();
-        const int status = RunGame({"--headless", "--autoplay", "--turns", "1", "--seed", "4",
-                                    "--balls", stock});
+        const int status =
+            RunGame({"--headless", "--autoplay", "--turns", "1", "--seed", "4", "--balls", stock});
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 0);
         EXPECT_EQ(JsonInt(out, "turns"), 1) << out;
@@ -203,7 +203,6 @@ TEST_F(AppRun, BallsFlagGrantsTheStockAndTheReportCountsFrames) {
             << out;
     }
 }
-
 
 TEST_F(AppRun, ProgressSurvivesARestartOfTheGame) {
     auto run = [&](std::vector<std::string> args) {
@@ -428,9 +427,9 @@ TEST_F(StillWindow, TheTitleCardIsDrawnOnlyWhileSomethingMovesAndTheClockGoesOn)
     const int frames = RunFor(1.0);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    EXPECT_EQ(shell.framesDrawn(), drawn);  // nothing changed, nothing drawn
-    EXPECT_LT(frames, 40);                  // and the loop slowed down
-    EXPECT_GT(frames, 5);                   // but kept running
+    EXPECT_EQ(shell.framesDrawn(), drawn);         // nothing changed, nothing drawn
+    EXPECT_LT(frames, 40);                         // and the loop slowed down
+    EXPECT_GT(frames, 5);                          // but kept running
     EXPECT_NEAR(Clock() - clockStart, wall, 0.3);  // on the real clock
 
     // A tap on Play wakes it at once, and the match that starts is drawn.

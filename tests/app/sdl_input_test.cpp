@@ -1,10 +1,10 @@
 // The window's mouse, touches and keys reach the game's input as a player means them: canvas
 // points, the letterbox bars belonging to nobody, a touch counted once, one slot per finger.
-#include <gtest/gtest.h>
+#include "app/sdl_input.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
-#include "app/sdl_input.h"
 #include "engine/input.h"
 
 namespace {
@@ -14,8 +14,13 @@ using engine::Vec2;
 // A 440 x 640 window with a 40-point bar on the left: the 720 x 1280 canvas at half size.
 plinkstone::SdlInput MakeInput() {
     return plinkstone::SdlInput(
-        Vec2{720.0f, 1280.0f}, [](Vec2 p) { return Vec2{(p.x - 40.0f) * 2.0f, p.y * 2.0f}; },
-        [] { return Vec2{440.0f, 640.0f}; });
+        Vec2{720.0f, 1280.0f},
+        [](Vec2 p) {
+            return Vec2{(p.x - 40.0f) * 2.0f, p.y * 2.0f};
+        },
+        [] {
+            return Vec2{440.0f, 640.0f};
+        });
 }
 
 SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
@@ -125,7 +130,8 @@ TEST(SdlInput, EscapeAndTheAndroidBackKeyAreTheBackKeyOncePerPress) {
         engine::Input input;
         sdl.Translate(Key(c.key, c.repeat), input);
         input.BeginFrame();
-        EXPECT_EQ(input.backKeyDown(), c.back) << SDL_GetKeyName(c.key) << " repeat " << int(c.repeat);
+        EXPECT_EQ(input.backKeyDown(), c.back)
+            << SDL_GetKeyName(c.key) << " repeat " << int(c.repeat);
     }
 }
 

@@ -29,7 +29,9 @@ TEST(WindowIcon, IsABrickAndABallWithItsAimOnTheBoardsField) {
         ASSERT_NE(icon, nullptr) << SDL_GetError();
         EXPECT_EQ(icon->w, size);
         EXPECT_EQ(icon->h, size);
-        const auto at = [&](int x64, int y64) { return At(*icon, x64 * size / 64, y64 * size / 64); };
+        const auto at = [&](int x64, int y64) {
+            return At(*icon, x64 * size / 64, y64 * size / 64);
+        };
         EXPECT_TRUE(Near(at(42, 22), Rgb{0xFF, 0xD4, 0x3F}));  // the brick
         EXPECT_TRUE(Near(at(15, 51), Rgb{0xF4, 0xF1, 0xE8}));  // the ball
         EXPECT_TRUE(Near(at(2, 2), Rgb{0x13, 0x1A, 0x40}));    // the field round them

@@ -6,8 +6,8 @@
 #include "launcher/ball.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
-#include "vocabulary/saved_keys.h"
 #include "tests/services/scene_fixture.h"
+#include "vocabulary/saved_keys.h"
 
 namespace {
 

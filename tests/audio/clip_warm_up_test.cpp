@@ -1,5 +1,7 @@
 // The page's start-up: the clips are made over the frames after the first one, the music
 // waits for its clip and then sounds, and the music made a note at a time is the same music.
+#include "audio/clip_warm_up.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "audio/clip_warm_up.h"
 #include "audio/game_clips.h"
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_device.h"
@@ -50,7 +51,9 @@ class ClipWarmUpTest : public scenetest::PlaySceneTest {
         scenetest::PlaySceneTest::TearDown();
     }
 
-    ClipWarmUp& WarmUp() { return *SoundManager::instance->gameObject().GetComponent<ClipWarmUp>(); }
+    ClipWarmUp& WarmUp() {
+        return *SoundManager::instance->gameObject().GetComponent<ClipWarmUp>();
+    }
     engine::MusicPlayer& Music() { return *SoundManager::instance->bgMusicSource; }
     /// Frames until every clip is made; how many it took (0: never within a minute).
     int FramesToWarm() {

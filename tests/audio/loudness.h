@@ -4,8 +4,8 @@
 // how loud the music is as a player hears it.
 #include <cmath>
 #include <complex>
-#include <utility>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace atest {
@@ -98,7 +98,8 @@ inline double BandShare(const std::vector<float>& mono, double fs, double lo, do
             if (i < j) std::swap(buf[i], buf[j]);
         }
         for (std::size_t len = 2; len <= kN; len <<= 1) {
-            const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
+            const std::complex<double> step =
+                std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
             for (std::size_t i = 0; i < kN; i += len) {
                 std::complex<double> w(1.0);
                 for (std::size_t k = 0; k < len / 2; ++k, w *= step) {

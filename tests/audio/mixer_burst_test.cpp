@@ -83,9 +83,12 @@ TEST(MixerBurstTest, AVolleyOfHitsNeverStopsTheMusicAndNeverClips) {
     // second of 8 hits a frame (about 500 a second), then music alone again.
     const atest::DiskMix mix = atest::RenderThroughMixer(MixFile("volley"), 200, [&](int n) {
         if (n == 0) v.music->Play();
-        if (n == 30) v.Frame(40);
-        else if (n > 30 && n <= 90) v.Frame(8);
-        else v.Frame(0);
+        if (n == 30)
+            v.Frame(40);
+        else if (n > 30 && n <= 90)
+            v.Frame(8);
+        else
+            v.Frame(0);
     });
     if (!mix.opened) GTEST_SKIP() << "no disk audio driver here";
     ASSERT_GT(mix.samples.size(), static_cast<std::size_t>(kRate * 2 * 3));

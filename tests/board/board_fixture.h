@@ -11,10 +11,10 @@
 #include "engine/platform/platform.h"
 #include "launcher/ball.h"
 #include "launcher/player.h"
-#include "vocabulary/constants.h"
 #include "match/game_manager.h"
 #include "services/ad_service.h"
 #include "tests/support/play_scene_fixture.h"
+#include "vocabulary/constants.h"
 
 namespace boardtest {
 

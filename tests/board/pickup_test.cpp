@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "vocabulary/utils.h"
 #include "screens/ui_manager.h"
 #include "tests/board/board_fixture.h"
 #include "tests/support/faulty_vfs.h"
 #include "tests/support/services_scene_fixture.h"
+#include "vocabulary/utils.h"
 
 namespace boardtest {
 namespace {

@@ -1,9 +1,10 @@
+#include "engine/event.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/event.h"
 #include "tests/support/allocation_counter.h"
 
 using engine::Event;

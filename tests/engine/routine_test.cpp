@@ -44,7 +44,8 @@ TEST_F(RoutineTest, FirstPartRunsInsideStartThenWaitsInOrder) {
     EXPECT_EQ(owner.log.size(), 2u);
     w.RunFor(0.1f);
     // The half-second wait and the end of that same frame.
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"first", "next frame", "half second", "end of frame"}));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"first", "next frame", "half second", "end of frame"}));
     EXPECT_EQ(w.routineCount(), 0u);
 }
 

@@ -11,7 +11,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 /// Records every notification it hears, in order.
 class Recorder : public engine::Behaviour {
-public:
+  public:
     explicit Recorder(std::vector<std::string>* log, std::string name = "r")
         : log_(log), name_(std::move(name)) {}
     void Awake() override { Log("awake"); }
@@ -24,7 +24,7 @@ public:
     int updates = 0;
     int fixedUpdates = 0;
 
-private:
+  private:
     void Log(const char* what) { log_->push_back(name_ + ":" + what); }
     std::vector<std::string>* log_;
     std::string name_;

@@ -13,9 +13,9 @@
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
 #include "launcher/volley_controls.h"
-#include "vocabulary/constants.h"
 #include "match/game_manager.h"
 #include "tests/support/play_scene_fixture.h"
+#include "vocabulary/constants.h"
 
 namespace launchertest {
 

@@ -298,10 +298,10 @@ TEST_F(PreviewTest, AnAimTheReleaseWouldRefuseShowsTheRefusalColour) {
         float distance;
         bool refused;
     };
-    for (const Case c : {Case{30.0f, 2.0f, false}, Case{88.0f, 2.0f, true},
-                         Case{-80.0f, 2.0f, false}, Case{-87.0f, 2.0f, true},
-                         Case{120.0f, 0.4f, true}, Case{180.0f, 0.4f, true},
-                         Case{-20.0f, 2.0f, false}}) {
+    for (const Case c :
+         {Case{30.0f, 2.0f, false}, Case{88.0f, 2.0f, true}, Case{-80.0f, 2.0f, false},
+          Case{-87.0f, 2.0f, true}, Case{120.0f, 0.4f, true}, Case{180.0f, 0.4f, true},
+          Case{-20.0f, 2.0f, false}}) {
         SCOPED_TRACE(c.degrees);
         DragTo(AimPoint(c.degrees, c.distance));
         EXPECT_EQ(player->aimRefusedShown(), c.refused);

@@ -1,6 +1,8 @@
 // The volley's HUD controls, tapped where a player taps them: the fast-forward (by hand and on
 // its own, its setting, the pause), the recall and its edge cases, and a match that ends the
 // same at every speed.
+#include "launcher/volley_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +14,8 @@
 #include "board/cell.h"
 #include "engine/prefs/preference_store.h"
 #include "launcher/ball.h"
-#include "launcher/volley_controls.h"
-#include "vocabulary/utils.h"
 #include "tests/match/match_fixture.h"
+#include "vocabulary/utils.h"
 
 namespace matchtest {
 namespace {
@@ -208,7 +209,8 @@ TEST_F(VolleyControlsTest, RecallShowsOnceAllHaveLeftAndSendsThemHomeThroughTheB
     ASSERT_EQ(player().stopedBallsCount, 0);
     std::vector<std::pair<engine::Ref<engine::GameObject>, int>> counts;
     for (engine::GameObject* o : Board()) {
-        if (auto* c = o->GetComponent<Ferrowind::Glimra::Cell>()) counts.emplace_back(*o, c->Count());
+        if (auto* c = o->GetComponent<Ferrowind::Glimra::Cell>())
+            counts.emplace_back(*o, c->Count());
     }
     const int won = gm().ballToAddCount;  // this pick-up, and any the volley took on its own
     ASSERT_GE(won, 1);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/launcher/launcher_fixture.h"
 #include "screens/ui_manager.h"
+#include "tests/launcher/launcher_fixture.h"
 
 namespace launchertest {
 namespace {

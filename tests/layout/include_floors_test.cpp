@@ -1,6 +1,7 @@
 // Every #include of the game's sources stays inside what the README's layout table allows for
 // its folder. The table is read from the README itself, so the rule is written once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -114,7 +113,8 @@ TEST(IncludeFloors, EverySourceFolderHasARowInTheTable) {
         if (!entry.is_directory() || name[0] == '.' || exempt.count(name)) continue;
         bool hasSources = false;
         for (const auto& f : fs::recursive_directory_iterator(entry.path()))
-            hasSources = hasSources || f.path().extension() == ".cpp" || f.path().extension() == ".h";
+            hasSources =
+                hasSources || f.path().extension() == ".cpp" || f.path().extension() == ".h";
         if (hasSources) {
             EXPECT_EQ(table.count(name), 1u) << name << "/ has sources but no row";
         }

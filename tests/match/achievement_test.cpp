@@ -2,9 +2,9 @@
 #include <map>
 #include <string>
 
-#include "tests/match/match_fixture.h"
 #include "services/gpgs_ids.h"
 #include "services/local_game_services.h"
+#include "tests/match/match_fixture.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The unfinished match across restarts. Each "run" is a fresh world, scene and store opened
 // from a file, as after a restart; a kill is a copy of that file taken at the moment of the
 // kill (the store writes the disk only when it commits, so the file is what survives).
+#include "match/kept_match.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,14 +19,13 @@
 #include "engine/world.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
-#include "match/kept_match.h"
-#include "vocabulary/saved_keys.h"
-#include "vocabulary/utils.h"
 #include "scene/play_scene.h"
 #include "screens/ui_manager.h"
 #include "services/ad_card.h"
 #include "services/ad_service.h"
 #include "services/local_game_services.h"
+#include "vocabulary/saved_keys.h"
+#include "vocabulary/utils.h"
 
 namespace {
 
@@ -157,13 +158,15 @@ TEST_F(KeptMatchTest, ACoinPaidMidVolleyIsNotPaidAgainWhenTheKilledTurnIsPlayedA
             turn = run.gm().nTurn;
             paidAtKill = Utils::GetCoins();
             killed = KillCopy(file, "killed.sqlite");
-            ASSERT_TRUE(run.Until([&] { return run.gm().nTurn == turn + 1 || run.bot->Finished(); }));
+            ASSERT_TRUE(
+                run.Until([&] { return run.gm().nTurn == turn + 1 || run.bot->Finished(); }));
             paidAtTurnEnd = Utils::GetCoins();
         }
         GameRun again(killed, seed, 30);
         EXPECT_EQ(Utils::GetCoins(), paidAtKill);
         ASSERT_TRUE(again.Until([&] { return again.gm().nTurn == turn; }));  // resumed
-        ASSERT_TRUE(again.Until([&] { return again.gm().nTurn == turn + 1 || again.bot->Finished(); }));
+        ASSERT_TRUE(
+            again.Until([&] { return again.gm().nTurn == turn + 1 || again.bot->Finished(); }));
         // The same aim on the same board: what the uninterrupted turn paid, and not a coin more.
         EXPECT_EQ(Utils::GetCoins(), paidAtTurnEnd);
         ++checked;
@@ -208,7 +211,7 @@ TEST_F(KeptMatchTest, TheTitleCardOffersTheKeptTurnAndResumingRebuildsTheBoardAs
 }
 
 TEST_F(KeptMatchTest, PlayAndAGameOverDiscardTheKeptMatchButLeavingForTheTitleCardKeepsIt) {
-    {   // Play: a new match, and the kept one is gone from the disk too.
+    {  // Play: a new match, and the kept one is gone from the disk too.
         const fs::path file = KeptAt(4, 5, "play.sqlite");
         {
             GameRun run(file, 4);
@@ -221,7 +224,7 @@ TEST_F(KeptMatchTest, PlayAndAGameOverDiscardTheKeptMatchButLeavingForTheTitleCa
         auto reopened = engine::PreferenceStore::Open(file.string());
         EXPECT_FALSE(kept::Exists(*reopened));
     }
-    {   // A lost match: the bot declines the offer and the game-over screen comes up.
+    {  // A lost match: the bot declines the offer and the game-over screen comes up.
         const fs::path file = KeptAt(4, 3, "lost.sqlite");
         GameRun run(file, 4);
         ASSERT_TRUE(run.Until([&] { return run.Shown(run.ui().gameOver); }));
@@ -229,7 +232,7 @@ TEST_F(KeptMatchTest, PlayAndAGameOverDiscardTheKeptMatchButLeavingForTheTitleCa
         run.Tap(run.ui().buttons.mainMenu);
         EXPECT_FALSE(run.ContinueOffered());
     }
-    {   // Pause, main menu: the match stays on offer from its last turn start.
+    {  // Pause, main menu: the match stays on offer from its last turn start.
         const fs::path file = KeptAt(4, 4, "left.sqlite");
         GameRun run(file, 4);
         ASSERT_TRUE(run.Until([&] { return run.gm().nTurn == 5 && run.gm().keptTurn() == 5; }));
@@ -258,8 +261,10 @@ TEST_F(KeptMatchTest, AContinueOfferPendingAtAKillComesBackAfterTheTurnBeforeThe
             killed = KillCopy(file, "killed.sqlite");
         }
         GameRun again(killed, seed);
-        ASSERT_TRUE(again.Until([&] { return again.gm().keptTurn() > 0 && again.gm().nTurn > 0 &&
-                                              again.scene.player->gameObject().activeInHierarchy(); }));
+        ASSERT_TRUE(again.Until([&] {
+            return again.gm().keptTurn() > 0 && again.gm().nTurn > 0 &&
+                   again.scene.player->gameObject().activeInHierarchy();
+        }));
         // The match plays on from the turn start before the loss, the offer not yet made...
         EXPECT_EQ(again.gm().nTurn, lossTurn - 1);
         EXPECT_EQ(again.gm().continueCount, continues - 1);
@@ -300,7 +305,8 @@ TEST_F(KeptMatchTest, AContinuePaidForIsKeptSoAKillAfterItDoesNotBringTheLossBac
         again.Frame();
         again.Tap(again.ui().buttons.continueMatch);
         again.Frame();
-        // The turn of the loss, its three lowest rows gone, the continue counted: nothing to pay again.
+        // The turn of the loss, its three lowest rows gone, the continue counted: nothing to pay
+        // again.
         EXPECT_EQ(again.gm().nTurn, lossTurn);
         EXPECT_EQ(again.gm().continueCount, 1);
         EXPECT_FALSE(again.Shown(again.ui().continueMenu));
@@ -326,18 +332,34 @@ void FirstOf(KeptMatch& m, KeptObject::Kind kind, void (*change)(KeptObject&)) {
 
 TEST_F(KeptMatchTest, AKeptMatchOfAnotherVersionOrThatFailsItsChecksIsSetAsideAndNothingElse) {
     const Damage cases[] = {
-        {"another format version", [](engine::PreferenceStore& s, KeptMatch&) { s.SetInt("KeptMatch.Version", 2); }, false},
-        {"a value changed behind its checksum", [](engine::PreferenceStore& s, KeptMatch&) { s.SetInt("KeptMatch.Turn", 40); }, false},
-        {"a value missing", [](engine::PreferenceStore& s, KeptMatch&) { s.DeleteKey("KeptMatch.0.Number"); }, false},
+        {"another format version",
+         [](engine::PreferenceStore& s, KeptMatch&) { s.SetInt("KeptMatch.Version", 2); }, false},
+        {"a value changed behind its checksum",
+         [](engine::PreferenceStore& s, KeptMatch&) { s.SetInt("KeptMatch.Turn", 40); }, false},
+        {"a value missing",
+         [](engine::PreferenceStore& s, KeptMatch&) { s.DeleteKey("KeptMatch.0.Number"); }, false},
         {"a piece outside the grid",
          [](engine::PreferenceStore&, KeptMatch& m) { m.objects[0].column = 7; }, true},
-        {"a piece below the launcher", [](engine::PreferenceStore&, KeptMatch& m) { m.objects[0].row = -40; }, true},
+        {"a piece below the launcher",
+         [](engine::PreferenceStore&, KeptMatch& m) { m.objects[0].row = -40; }, true},
         {"a negative brick number",
-         [](engine::PreferenceStore&, KeptMatch& m) { FirstOf(m, KeptObject::Kind::Brick, [](KeptObject& o) { o.number = -3; }); }, true},
-        {"a launcher without balls", [](engine::PreferenceStore&, KeptMatch& m) { m.stock = 0; }, true},
-        {"an unknown kind", [](engine::PreferenceStore&, KeptMatch& m) { m.objects[0].kind = static_cast<KeptObject::Kind>(7); }, true},
+         [](engine::PreferenceStore&, KeptMatch& m) {
+             FirstOf(m, KeptObject::Kind::Brick, [](KeptObject& o) { o.number = -3; });
+         },
+         true},
+        {"a launcher without balls", [](engine::PreferenceStore&, KeptMatch& m) { m.stock = 0; },
+         true},
+        {"an unknown kind",
+         [](engine::PreferenceStore&, KeptMatch& m) {
+             m.objects[0].kind = static_cast<KeptObject::Kind>(7);
+         },
+         true},
         {"an unknown destroyer kind",
-         [](engine::PreferenceStore&, KeptMatch& m) { m.objects[0].kind = KeptObject::Kind::Destroyer; m.objects[0].shape = 5; }, true},
+         [](engine::PreferenceStore&, KeptMatch& m) {
+             m.objects[0].kind = KeptObject::Kind::Destroyer;
+             m.objects[0].shape = 5;
+         },
+         true},
     };
     const fs::path good = KeptAt(4, 6, "good.sqlite");
     for (const Damage& c : cases) {

@@ -4,12 +4,12 @@
 #include "board/add_ball.h"
 #include "board/add_coin.h"
 #include "engine/prefs/preference_store.h"
-#include "vocabulary/saved_keys.h"
-#include "vocabulary/utils.h"
-#include "tests/match/match_fixture.h"
 #include "screens/continue.h"
 #include "services/gpgs_ids.h"
 #include "services/local_game_services.h"
+#include "tests/match/match_fixture.h"
+#include "vocabulary/saved_keys.h"
+#include "vocabulary/utils.h"
 
 namespace {
 

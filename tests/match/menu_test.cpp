@@ -7,9 +7,9 @@
 #include "board/destroyer.h"
 #include "engine/audio/audio_players.h"
 #include "engine/prefs/preference_store.h"
-#include "vocabulary/utils.h"
-#include "tests/match/match_fixture.h"
 #include "services/gpgs_ids.h"
+#include "tests/match/match_fixture.h"
+#include "vocabulary/utils.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "board/cell.h"
 #include "board/destroyer.h"
-#include "vocabulary/utils.h"
 #include "tests/match/match_fixture.h"
+#include "vocabulary/utils.h"
 
 namespace {
 

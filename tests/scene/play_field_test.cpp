@@ -5,8 +5,8 @@
 
 #include "engine/physics_components.h"
 #include "launcher/player.h"
-#include "vocabulary/camera_tools.h"
 #include "tests/scene/setup_fixture.h"
+#include "vocabulary/camera_tools.h"
 
 namespace setuptest {
 namespace {

@@ -1,13 +1,14 @@
 // The developer's board preview (--rows): a match in progress at the requested turn, with
 // the screens of a match and the launcher armed, so a screenshot shows the board and a
 // player in a window can go on playing.
+#include "scene/preview_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
-#include "scene/preview_rows.h"
 #include "screens/ui_manager.h"
 #include "tests/scene/setup_fixture.h"
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_manager.h"
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_players.h"
 #include "engine/platform/platform.h"
-#include "audio/audio_manager.h"
 #include "launcher/input_manager.h"
 #include "launcher/player.h"
-#include "vocabulary/saved_keys.h"
 #include "screens/ui_manager.h"
 #include "tests/scene/setup_fixture.h"
+#include "vocabulary/saved_keys.h"
 
 namespace setuptest {
 namespace {

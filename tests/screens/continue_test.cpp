@@ -1,10 +1,11 @@
 // The continue countdown: the number on game time, the bar on an injected wall clock.
+#include "screens/continue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/world.h"
-#include "screens/continue.h"
 #include "screens/ui_manager.h"
 
 namespace {

@@ -23,9 +23,9 @@ TEST(ContrastRatioTest, MatchesTheKnownRatios) {
     };
     const Case cases[] = {
         {engine::Hex(0xffffff), engine::Hex(0x000000), 21.0f},
-        {engine::Hex(0x000000), engine::Hex(0xffffff), 21.0f},  // either way round
-        {engine::Hex(0x777777), engine::Hex(0xffffff), 4.48f},  // the usual "just under"
-        {engine::Hex(0xffffff), engine::Hex(0x2fd08a), 2.0f},   // white on the old green
+        {engine::Hex(0x000000), engine::Hex(0xffffff), 21.0f},       // either way round
+        {engine::Hex(0x777777), engine::Hex(0xffffff), 4.48f},       // the usual "just under"
+        {engine::Hex(0xffffff), engine::Hex(0x2fd08a), 2.0f},        // white on the old green
         {engine::Hex(0xffffff, 0.0f), engine::Hex(0x123456), 1.0f},  // invisible ink
     };
     for (const Case& c : cases) EXPECT_NEAR(ContrastRatio(c.fore, c.back), c.ratio, 0.02f);

@@ -1,5 +1,7 @@
 // The ball shop on the play scene: the first visit, buying with enough and too few stars,
 // choosing an owned colour, the HUD's coins, and what survives a restart.
+#include "screens/shop.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,14 +15,13 @@
 #include "engine/audio/audio_players.h"
 #include "engine/prefs/preference_store.h"
 #include "match/game_manager.h"
-#include "vocabulary/saved_keys.h"
-#include "vocabulary/utils.h"
 #include "scene/ball_colors.h"
 #include "screens/ball_product.h"
-#include "screens/shop.h"
 #include "screens/toast.h"
 #include "tests/services/scene_fixture.h"
 #include "tests/support/faulty_vfs.h"
+#include "vocabulary/saved_keys.h"
+#include "vocabulary/utils.h"
 
 namespace {
 
@@ -199,7 +200,8 @@ TEST(ShopRestartTest, AnUnlockAndTheChoiceSurviveAnUncleanExit) {
         engine::World world(3);
         scene::PlayScene s = scene::BuildPlayScene(world);
         world.RunFrame(1.0f / 60.0f);
-        EXPECT_EQ(Ferrowind::Glimra::chosenBallColor, 6);  // the launcher starts in the bought colour
+        EXPECT_EQ(Ferrowind::Glimra::chosenBallColor,
+                  6);  // the launcher starts in the bought colour
         s.uiManager->DisplayShop(true);
         world.RunFrame(1.0f / 60.0f);
         EXPECT_FALSE(Shop::instance->ballProducts[6]->isLocked);
@@ -248,7 +250,8 @@ TEST(ShopRestartTest, APurchaseKilledAtAnyFileChangeIsWholeOrAbsent) {
         const int chosen = prefs->GetInt(SavedKeys::SELECTED_INDEX, 0);
         const bool before = coins == 500 && !owned && chosen == 0;
         const bool after = coins == 100 && owned && chosen == 6;
-        EXPECT_TRUE(before || after) << "stars " << coins << ", owned " << owned << ", chosen " << chosen;
+        EXPECT_TRUE(before || after)
+            << "stars " << coins << ", owned " << owned << ", chosen " << chosen;
     }
     EXPECT_GT(finished, 1) << "the purchase never reached the disk, or was never interrupted";
 }

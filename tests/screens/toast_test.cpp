@@ -1,4 +1,6 @@
 // Toasts and the delayed-task timer, on game time in exact 1/64 s frames.
+#include "screens/toast.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "engine/world.h"
 #include "screens/timer.h"
-#include "screens/toast.h"
 #include "screens/toast_animator.h"
 
 namespace {

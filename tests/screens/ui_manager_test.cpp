@@ -1,5 +1,7 @@
 // The screen manager on its own: bare screen objects, events counted, the back key pressed
 // through the input queue the way the platform delivers it.
+#include "screens/ui_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 
 #include "engine/platform/platform.h"
 #include "engine/world.h"
-#include "screens/ui_manager.h"
 #include "services/ad_service.h"
 
 namespace {

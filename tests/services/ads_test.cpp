@@ -13,13 +13,13 @@
 #include "engine/scene_renderer.h"
 #include "launcher/player.h"
 #include "match/game_manager.h"
-#include "vocabulary/utils.h"
 #include "scene/services_scene.h"
 #include "screens/shop.h"
 #include "screens/toast.h"
 #include "services/ad_service.h"
 #include "services/rewarded_ad_button.h"
 #include "tests/services/scene_fixture.h"
+#include "vocabulary/utils.h"
 
 namespace {
 

@@ -46,19 +46,23 @@ class DamagedServicesTest : public ::testing::Test {
         Gs().Authenticate(nullptr);
         Gs().ReportProgress(GPGSIds::achievement_amazing_player, 100.0, nullptr);
         Gs().ReportProgress(GPGSIds::achievement_fantastic_player, 100.0, nullptr);
-        for (std::int64_t score : {31, 57, 44}) Gs().ReportScore(score, GPGSIds::leaderboard_best_score, nullptr);
+        for (std::int64_t score : {31, 57, 44})
+            Gs().ReportScore(score, GPGSIds::leaderboard_best_score, nullptr);
         Gs().Shutdown();
     }
     std::string Bytes() const {
         std::ifstream in(path(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    void SetBytes(const std::string& bytes) const { std::ofstream(path(), std::ios::binary) << bytes; }
+    void SetBytes(const std::string& bytes) const {
+        std::ofstream(path(), std::ios::binary) << bytes;
+    }
     int RootPage(const std::string& name) const {
         sqlite3* db = nullptr;
         sqlite3_open(path().c_str(), &db);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt,
+                           nullptr);
         sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         const int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
         sqlite3_finalize(stmt);
@@ -69,8 +73,8 @@ class DamagedServicesTest : public ::testing::Test {
         int n = 0;
         for (const auto& e : fs::directory_iterator(folder.path)) {
             const std::string name = e.path().filename().string();
-            n += name.find(".damaged-") != std::string::npos && name.find("-wal") == std::string::npos &&
-                 name.find("-shm") == std::string::npos;
+            n += name.find(".damaged-") != std::string::npos &&
+                 name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos;
         }
         return n;
     }
@@ -81,7 +85,8 @@ class DamagedServicesTest : public ::testing::Test {
     }
     std::vector<std::int64_t> Scores() {
         std::vector<std::int64_t> out;
-        for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score)) out.push_back(e.score);
+        for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score))
+            out.push_back(e.score);
         return out;
     }
 
@@ -97,11 +102,13 @@ TEST_F(DamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
         {"last byte cut", [this] { fs::resize_file(path(), fs::file_size(path()) - 1); }},
         {"last 8 bytes cut", [this] { fs::resize_file(path(), fs::file_size(path()) - 8); }},
     };
-    for (const char* tree : {"scores", "scores_by_board", "scores_copy_a", "achievements", "achievements_copy_b",
-                             "sqlite_autoindex_achievements_1", "player", "player_copy_a"}) {
+    for (const char* tree :
+         {"scores", "scores_by_board", "scores_copy_a", "achievements", "achievements_copy_b",
+          "sqlite_autoindex_achievements_1", "player", "player_copy_a"}) {
         cases.push_back({std::string("a byte flipped in ") + tree, [this, tree] {
                              std::string bytes = Bytes();
-                             const std::size_t at = static_cast<std::size_t>(RootPage(tree)) * 4096 - 3;
+                             const std::size_t at =
+                                 static_cast<std::size_t>(RootPage(tree)) * 4096 - 3;
                              bytes[at] = static_cast<char>(bytes[at] ^ 0x21);
                              SetBytes(bytes);
                          }});
@@ -117,7 +124,8 @@ TEST_F(DamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
         const int unlocked = UnlockedCount();
         const auto scores = Scores();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("game services: \"" + path() + "\" is damaged"), std::string::npos) << err;
+        EXPECT_NE(err.find("game services: \"" + path() + "\" is damaged"), std::string::npos)
+            << err;
         EXPECT_EQ(SetAside(), 1);
         EXPECT_EQ(unlocked, 2);
         EXPECT_EQ(scores, (std::vector<std::int64_t>{57, 44, 31}));
@@ -136,7 +144,8 @@ TEST_F(DamagedServicesTest, ARowOfTheWrongKindIsLeftOutAndNamed) {
     WriteServicesFile();
     sqlite3* db = nullptr;
     sqlite3_open(path().c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE scores SET score = 'lots' WHERE score = 44", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE scores SET score = 'lots' WHERE score = 44", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     testing::internal::CaptureStderr();
@@ -161,8 +170,9 @@ TEST_F(DamagedServicesTest, AFileHeldByAnotherProcessIsLeftAlone) {
     if (child == 0) {
         sqlite3* db = nullptr;
         sqlite3_open(path().c_str(), &db);
-        const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM scores",
-                                    nullptr, nullptr, nullptr);
+        const int rc =
+            sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM scores",
+                         nullptr, nullptr, nullptr);
         char c = rc == SQLITE_OK ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         (void)!read(release[0], &c, 1);
@@ -189,7 +199,7 @@ TEST_F(DamagedServicesTest, AFileHeldByAnotherProcessIsLeftAlone) {
 TEST_F(DamagedServicesTest, ASaveThatFailsSaysSoOnce) {
     WriteServicesFile();
     faultvfs::Install();
-    EXPECT_EQ(Scores().size(), 3u);  // opened through the faulty layer
+    EXPECT_EQ(Scores().size(), 3u);         // opened through the faulty layer
     faultvfs::plan().failWrites = 1000000;  // the disk is full from here on
     testing::internal::CaptureStderr();
     bool first = true, second = true;

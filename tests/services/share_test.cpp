@@ -12,14 +12,14 @@
 
 #include "audio/sound_manager.h"
 #include "engine/audio/audio_players.h"
-#include "vocabulary/utils.h"
 #include "scene/services_scene.h"
 #include "screens/open_more_games.h"
 #include "screens/scene_loader.h"
 #include "screens/share_screen_shot.h"
-#include "screens/toast.h"
 #include "screens/store_links.h"
+#include "screens/toast.h"
 #include "tests/services/scene_fixture.h"
+#include "vocabulary/utils.h"
 
 namespace {
 

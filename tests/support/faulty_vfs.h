@@ -1,8 +1,8 @@
 #pragma once
 // A file layer for SQLite that forwards to the system's and can misbehave on cue: end the
 // process just before its Nth change to a file (a kill at that moment), or fail chosen read,
-// lock, open and write calls (a transient fault, a full disk). Install() makes it the default, so code under
-// test opens its files through it without knowing.
+// lock, open and write calls (a transient fault, a full disk). Install() makes it the default, so
+// code under test opens its files through it without knowing.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -12,13 +12,14 @@
 namespace faultvfs {
 
 struct Plan {
-    int exitBeforeChange = 0;  // >0: _exit(0) just before this many file changes (write, sync, truncate, delete)
-    int failReads = 0;         // the next this many xRead calls fail with an I/O error
-    int failLocks = 0;         // the next this many xLock calls report the file busy
-    int failOpens = 0;         // the next this many opens of a main database fail
-    int failWrites = 0;        // the next this many xWrite calls find the disk full
-    int changes = 0;           // file changes so far
-    int syncs = 0;             // syncs so far (a commit's cost)
+    int exitBeforeChange =
+        0;  // >0: _exit(0) just before this many file changes (write, sync, truncate, delete)
+    int failReads = 0;   // the next this many xRead calls fail with an I/O error
+    int failLocks = 0;   // the next this many xLock calls report the file busy
+    int failOpens = 0;   // the next this many opens of a main database fail
+    int failWrites = 0;  // the next this many xWrite calls find the disk full
+    int changes = 0;     // file changes so far
+    int syncs = 0;       // syncs so far (a commit's cost)
 };
 
 inline Plan& plan() {
@@ -44,9 +45,13 @@ inline void BeforeChange() {
     if (p.exitBeforeChange > 0 && p.changes >= p.exitBeforeChange) _exit(0);
 }
 
-inline sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+inline sqlite3_file* Real(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f)->real;
+}
 
-inline int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+inline int Close(sqlite3_file* f) {
+    return Real(f)->pMethods->xClose(Real(f));
+}
 inline int Read(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
     if (plan().failReads > 0) {
         --plan().failReads;
@@ -71,7 +76,9 @@ inline int Sync(sqlite3_file* f, int flags) {
     ++plan().syncs;
     return Real(f)->pMethods->xSync(Real(f), flags);
 }
-inline int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+inline int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return Real(f)->pMethods->xFileSize(Real(f), size);
+}
 inline int Lock(sqlite3_file* f, int level) {
     if (plan().failLocks > 0) {
         --plan().failLocks;
@@ -79,24 +86,53 @@ inline int Lock(sqlite3_file* f, int level) {
     }
     return Real(f)->pMethods->xLock(Real(f), level);
 }
-inline int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-inline int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
-inline int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
-inline int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-inline int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+inline int Unlock(sqlite3_file* f, int level) {
+    return Real(f)->pMethods->xUnlock(Real(f), level);
+}
+inline int CheckReservedLock(sqlite3_file* f, int* out) {
+    return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+inline int FileControl(sqlite3_file* f, int op, void* arg) {
+    return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
+inline int SectorSize(sqlite3_file* f) {
+    return Real(f)->pMethods->xSectorSize(Real(f));
+}
+inline int DeviceCharacteristics(sqlite3_file* f) {
+    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
 inline int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
     return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
 }
 inline int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
     return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
 }
-inline void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-inline int ShmUnmap(sqlite3_file* f, int deleteFlag) { return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag); }
+inline void ShmBarrier(sqlite3_file* f) {
+    Real(f)->pMethods->xShmBarrier(Real(f));
+}
+inline int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+    return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+}
 
-inline const sqlite3_io_methods kMethods = {
-    2,        Close,      Read,    Write,      Truncate,   Sync,     FileSize,
-    Lock,     Unlock,     CheckReservedLock,   FileControl, SectorSize, DeviceCharacteristics,
-    ShmMap,   ShmLock,    ShmBarrier,          ShmUnmap,    nullptr,    nullptr};
+inline const sqlite3_io_methods kMethods = {2,
+                                            Close,
+                                            Read,
+                                            Write,
+                                            Truncate,
+                                            Sync,
+                                            FileSize,
+                                            Lock,
+                                            Unlock,
+                                            CheckReservedLock,
+                                            FileControl,
+                                            SectorSize,
+                                            DeviceCharacteristics,
+                                            ShmMap,
+                                            ShmLock,
+                                            ShmBarrier,
+                                            ShmUnmap,
+                                            nullptr,
+                                            nullptr};
 
 inline int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     if ((flags & SQLITE_OPEN_MAIN_DB) != 0 && plan().failOpens > 0) {

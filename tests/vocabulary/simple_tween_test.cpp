@@ -1,11 +1,12 @@
 // The board's slide: a timed straight-line move that waits its delay in game time, starts
 // from its start point, moves at constant speed, ends exactly at its end point, and dies
 // with its object.
+#include "vocabulary/simple_tween.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/behaviour.h"
 #include "engine/world.h"
-#include "vocabulary/simple_tween.h"
 
 namespace {
 

@@ -27,9 +27,10 @@ static_assert(static_cast<int>(CellType::Triangle270) == 4);
 /// A fresh file-backed store installed as the current one, so flushes can be seen from a
 /// second store opened on the same file (what the next launch would read).
 class SavedProgressTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vocab-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vocab-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         store_ = PreferenceStore::Open(path());
@@ -53,7 +54,8 @@ protected:
 TEST_F(SavedProgressTest, FreshStoreDefaults) {
     EXPECT_EQ(Utils::GetCoins(), 0);
     EXPECT_EQ(Utils::GetBestScore(), 1);
-    EXPECT_EQ(engine::Prefs().GetInt(SavedKeys::SELECTED_INDEX, SavedKeys::SELECTED_INDEX_DEFAULT), 0);
+    EXPECT_EQ(engine::Prefs().GetInt(SavedKeys::SELECTED_INDEX, SavedKeys::SELECTED_INDEX_DEFAULT),
+              0);
 }
 
 TEST_F(SavedProgressTest, BestScoreSavesOnlyANewRecord) {
@@ -65,7 +67,8 @@ TEST_F(SavedProgressTest, BestScoreSavesOnlyANewRecord) {
 
     Utils::SetBestScore(2);
     EXPECT_EQ(Utils::GetBestScore(), 2);
-    EXPECT_EQ(NextLaunch()->GetInt(Utils::PLAYER_PREFS_BEST_SCORE, 0), 2) << "a record is flushed at once";
+    EXPECT_EQ(NextLaunch()->GetInt(Utils::PLAYER_PREFS_BEST_SCORE, 0), 2)
+        << "a record is flushed at once";
 
     // A pending write elsewhere shows whether a non-record still flushed.
     store_->SetInt("pending", 1);
@@ -104,9 +107,12 @@ TEST_F(SavedProgressTest, AddCoinsSaturatesInsteadOfOverflowing) {
 }
 
 TEST(SavedKeysTest, BallUnlockedKeyAppendsTheDecimalIndex) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "Ball_Unlocked0"}, {7, "Ball_Unlocked7"}, {12, "Ball_Unlocked12"}, {105, "Ball_Unlocked105"}};
-    for (const auto& [index, expected] : cases) EXPECT_EQ(SavedKeys::BallUnlockedKey(index), expected);
+    const std::pair<int, const char*> cases[] = {{0, "Ball_Unlocked0"},
+                                                 {7, "Ball_Unlocked7"},
+                                                 {12, "Ball_Unlocked12"},
+                                                 {105, "Ball_Unlocked105"}};
+    for (const auto& [index, expected] : cases)
+        EXPECT_EQ(SavedKeys::BallUnlockedKey(index), expected);
 }
 
 TEST(SavedKeysTest, SpellingsMatchExistingSaves) {

@@ -113,11 +113,14 @@ struct Reference {
 };
 
 /// The uninterrupted match of `seed`, and how long the binary takes to start and to play it.
-Reference PlayUninterrupted(const std::string& binary, const fs::path& dir, const std::string& seed) {
+Reference PlayUninterrupted(const std::string& binary, const fs::path& dir,
+                            const std::string& seed) {
     fs::remove_all(dir);
     int fd = -1;
     const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = Start(binary, {"--headless", "--autoplay", "--progress", "--seed", seed, "--data-dir", dir.string()}, fd);
+    const pid_t pid = Start(
+        binary,
+        {"--headless", "--autoplay", "--progress", "--seed", seed, "--data-dir", dir.string()}, fd);
     std::vector<std::string> lines;
     std::string pending;
     Reference ref;
@@ -156,13 +159,15 @@ int main(int argc, char** argv) {
     const std::string binary = argv[1];
     const int kills = std::atoi(argv[2]);
     const std::string seed = argc > 3 ? argv[3] : "5";
-    const fs::path root = fs::temp_directory_path() / ("plinkstone_kill_" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("plinkstone_kill_" + std::to_string(getpid()));
     const fs::path dir = root / "data";
 
     const Reference played = PlayUninterrupted(binary, root / "reference", seed);
     const std::map<int, int>& reference = played.checks;
     if (reference.size() < 3) {
-        std::fprintf(stderr, "kill_test: the uninterrupted match kept only %zu turn starts\n", reference.size());
+        std::fprintf(stderr, "kill_test: the uninterrupted match kept only %zu turn starts\n",
+                     reference.size());
         return 1;
     }
 
@@ -170,28 +175,35 @@ int main(int argc, char** argv) {
     // third of a match (a run plays on from the kept turn, so later turns are reached too): a
     // sanitizer build starts and plays many times slower than a release one.
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> waitMs(played.startMs / 2, played.startMs + std::max(played.matchMs / 3, 20));
+    std::uniform_int_distribution<int> waitMs(played.startMs / 2,
+                                              played.startMs + std::max(played.matchMs / 3, 20));
     const Ferrowind::Glimra::KeptMatchLimits limits{7, 64, 64};
     Announced last;
-    int lastCoins = 0, lastBest = 1, failures = 0, resumedAt = 0, noMatch = 0, unannounced = 0, coinsTaken = 0;
+    int lastCoins = 0, lastBest = 1, failures = 0, resumedAt = 0, noMatch = 0, unannounced = 0,
+        coinsTaken = 0;
     int highestTurn = 0;
     fs::remove_all(dir);
     const auto started = std::chrono::steady_clock::now();
     for (int k = 0; k < kills; ++k) {
         int fd = -1;
-        const pid_t pid = Start(binary, {"--headless", "--autoplay", "--progress", "--seed", seed, "--data-dir", dir.string()}, fd);
+        const pid_t pid = Start(
+            binary,
+            {"--headless", "--autoplay", "--progress", "--seed", seed, "--data-dir", dir.string()},
+            fd);
         if (pid <= 0) {
             std::fprintf(stderr, "kill_test: cannot start %s\n", binary.c_str());
             return 1;
         }
         std::vector<std::string> lines;
         std::string pending;
-        ReadLines(fd, pending, lines, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs(random)));
+        ReadLines(fd, pending, lines,
+                  std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs(random)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         // What it wrote before it died was committed before it was written.
-        ReadLines(fd, pending, lines, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        ReadLines(fd, pending, lines,
+                  std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
         close(fd);
         Apply(lines, last);
 
@@ -209,7 +221,8 @@ int main(int argc, char** argv) {
         engine::SetPrefs(nullptr);
         const int flushedCoins = std::max(lastCoins, last.coins);
         if (storedCoins < flushedCoins)
-            fail("coins fell to " + std::to_string(storedCoins) + " from " + std::to_string(flushedCoins));
+            fail("coins fell to " + std::to_string(storedCoins) + " from " +
+                 std::to_string(flushedCoins));
         if (storedBest < std::max(lastBest, last.best))
             fail("best score fell to " + std::to_string(storedBest));
         lastCoins = storedCoins;
@@ -230,13 +243,15 @@ int main(int argc, char** argv) {
             }
             const auto ref = reference.find(m.turn);
             if (ref == reference.end() || ref->second != Ferrowind::Glimra::KeptMatchChecksum(m))
-                fail("the kept match of turn " + std::to_string(m.turn) + " is not the uninterrupted match's");
+                fail("the kept match of turn " + std::to_string(m.turn) +
+                     " is not the uninterrupted match's");
             // The announced turn start, or the next one when the kill fell between its commit and
             // its line (a new match's first, or the same turn again after a paid continue).
             const bool announced = m.turn == last.turn;
             const bool next = m.turn == last.turn + 1 || (m.turn == 1 && last.turn <= 0);
             if (!announced && !next)
-                fail("kept turn " + std::to_string(m.turn) + " after turn " + std::to_string(last.turn) + " was announced");
+                fail("kept turn " + std::to_string(m.turn) + " after turn " +
+                     std::to_string(last.turn) + " was announced");
             if (!announced) ++unannounced;
             highestTurn = std::max(highestTurn, m.turn);
             ++resumedAt;
@@ -245,13 +260,16 @@ int main(int argc, char** argv) {
     // Kills that never meet a match in play would pass without having tried anything.
     if (resumedAt < kills / 4 || highestTurn < 3) {
         ++failures;
-        std::fprintf(stderr, "kill_test: only %d kills found a kept match (highest turn %d)\n", resumedAt, highestTurn);
+        std::fprintf(stderr, "kill_test: only %d kills found a kept match (highest turn %d)\n",
+                     resumedAt, highestTurn);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
-        "kill_test: %d kills in %.1f s, %d failures; kept match found %d times (%d the turn after the "
-        "announced one, %d coins already paid in it), none %d times; highest turn %d of %zu; final coins "
+        "kill_test: %d kills in %.1f s, %d failures; kept match found %d times (%d the turn after "
+        "the "
+        "announced one, %d coins already paid in it), none %d times; highest turn %d of %zu; final "
+        "coins "
         "%d, best %d (the binary starts in %d ms and plays the match in %d ms)\n",
         kills, seconds, failures, resumedAt, unannounced, coinsTaken, noMatch, highestTurn,
         reference.size(), lastCoins, lastBest, played.startMs, played.matchMs);

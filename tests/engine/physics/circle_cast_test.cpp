@@ -22,7 +22,7 @@ constexpr float kRadius = 0.09f;  // the game's ball
 struct CastBoard : Scene {
     std::vector<ShapeId> ids;
     std::vector<b2PolygonShape> polygons;  // for ids that are polygons
-    std::vector<WorldShape> geometry;       // every shape, in the order of ids
+    std::vector<WorldShape> geometry;      // every shape, in the order of ids
     std::vector<int> polygonOf;            // index into polygons, or -1 for the circle
     Vec2 pickUpCenter{2.9f, 3.3f};
     float pickUpRadius = 0.2f;
@@ -104,7 +104,8 @@ struct CastBoard : Scene {
             const int poly = polygonOf[i];
             if (poly >= 0) {
                 in.proxyA.Set(&polygons[static_cast<std::size_t>(poly)], 0);
-                // Its shape cast stops a slop or two short of the summed radii (found by measuring).
+                // Its shape cast stops a slop or two short of the summed radii (found by
+                // measuring).
                 ball.m_radius = kRadius + 2.0f * b2_linearSlop - b2_polygonRadius;
             } else {
                 in.proxyA.Set(&pickUp, 0);

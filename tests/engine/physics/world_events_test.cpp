@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <random>
 #include <vector>
 
@@ -299,7 +298,8 @@ TEST(Contract, DynamicBodiesOtherThanABallStayPut) {
     s.world.AddCircle(offset, {0.1f, 0.0f}, kBallRadius, {});
     const ShapeId ball = s.Ball({1.0f, 3.0f}, {5.0f, 0.0f});
     bool met = false;
-    for (int i = 0; i < 30; ++i) met = Has(s.Step(), EventKind::ContactBegin, ball, boxShape) || met;
+    for (int i = 0; i < 30; ++i)
+        met = Has(s.Step(), EventKind::ContactBegin, ball, boxShape) || met;
     EXPECT_TRUE(met);
     EXPECT_EQ(s.world.GetPosition(box), (Vec2{2.0f, 3.0f}));
     EXPECT_EQ(s.world.GetLinearVelocity(box), (Vec2{4.0f, 0.0f}));
@@ -417,15 +417,16 @@ TEST(RayCasts, TheCellWalkFindsWhatEveryShapeWouldGive) {
     {
         const Vec2 at = board.freeCells.back();
         ShapeDef def = Trigger(kPickupLayer);
-        known.push_back({world.AddCircle(world.CreateBody(MakeBody(BodyType::Static, at)), {},
-                                         0.3f, def),
-                         WorldShape::Circle(at, 0.3f), kPickupLayer});
+        known.push_back(
+            {world.AddCircle(world.CreateBody(MakeBody(BodyType::Static, at)), {}, 0.3f, def),
+             WorldShape::Circle(at, 0.3f), kPickupLayer});
     }
     Known& off = polygon(board.bricks[3], BodyType::Static, kBrickLayer);
     world.SetEnabled(world.GetBody(off.id), false);
     off.enabled = false;
     // Built, queried (the grid is laid out), then a kinematic brick slides down half a cell.
-    const std::vector<Vec2> slid = engine::physics::testing::BoxPoints({0.4f, 1.6f}, {0.38f, 0.38f});
+    const std::vector<Vec2> slid =
+        engine::physics::testing::BoxPoints({0.4f, 1.6f}, {0.38f, 0.38f});
     ShapeDef brickDef;
     brickDef.layer = kBrickLayer;
     BodyId slider = world.CreateBody(MakeBody(BodyType::Kinematic, {}));
@@ -446,8 +447,7 @@ TEST(RayCasts, TheCellWalkFindsWhatEveryShapeWouldGive) {
         }
         return best;
     };
-    const std::uint32_t masks[] = {~0u, ~(1u << kBallLayer), 1u << kBallLayer,
-                                   1u << kBrickLayer};
+    const std::uint32_t masks[] = {~0u, ~(1u << kBallLayer), 1u << kBallLayer, 1u << kBrickLayer};
     const Vec2 axes[] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
     int hits = 0;
     for (int i = 0; i < 4000; ++i) {

@@ -24,14 +24,15 @@ const std::map<std::string, int> kSaved = {
     {"COINS", 517}, {"BEST_SCORE", 42}, {"Ball_Unlocked3", 1}, {"SelecetdIndex", 3}};
 
 class DamagedFileTest : public TempDirTest {
-protected:
+  protected:
     std::string path() const { return PathOf("prefs.db"); }
 
     void RunSql(const std::string& sql) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
         char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(db);
     }
@@ -42,10 +43,12 @@ protected:
         store->Flush();
     }
 
-    /// A genuine store spanning many pages, so cutting it leaves a file that claims more pages than it has.
+    /// A genuine store spanning many pages, so cutting it leaves a file that claims more pages than
+    /// it has.
     void WriteLargeStore() {
         auto store = PreferenceStore::Open(path());
-        for (int i = 0; i < 2000; ++i) store->SetInt("a-rather-long-key-to-fill-pages-" + std::to_string(i), i);
+        for (int i = 0; i < 2000; ++i)
+            store->SetInt("a-rather-long-key-to-fill-pages-" + std::to_string(i), i);
         store->Flush();
     }
 
@@ -54,7 +57,8 @@ protected:
         sqlite3* db = nullptr;
         sqlite3_open(path().c_str(), &db);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt,
+                           nullptr);
         sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         const int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
         sqlite3_finalize(stmt);
@@ -95,40 +99,74 @@ struct DamageCase {
 };
 
 TEST_F(DamagedFileTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFile) {
-    const std::string table = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
-    const std::string saved = table + "INSERT INTO prefs VALUES ('BEST_SCORE', 42), ('Ball_Unlocked3', 1);";
+    const std::string table =
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
+    const std::string saved =
+        table + "INSERT INTO prefs VALUES ('BEST_SCORE', 42), ('Ball_Unlocked3', 1);";
     const std::map<std::string, int> kept = {{"BEST_SCORE", 42}, {"Ball_Unlocked3", 1}};
     const DamageCase cases[] = {
         {"garbage bytes", [this] { WriteFile(path(), std::string(5000, '\x5a')); }, {}, {}},
         {"text file", [this] { WriteFile(path(), "COINS=10\nBEST_SCORE=3\n"); }, {}, {}},
-        {"other tables", [this] { RunSql("CREATE TABLE scores (name TEXT, points INTEGER)"); }, {}, {}},
-        {"wrong columns", [this] { RunSql("CREATE TABLE prefs (name TEXT, amount REAL)"); }, {}, {}},
+        {"other tables",
+         [this] { RunSql("CREATE TABLE scores (name TEXT, points INTEGER)"); },
+         {},
+         {}},
+        {"wrong columns",
+         [this] { RunSql("CREATE TABLE prefs (name TEXT, amount REAL)"); },
+         {},
+         {}},
         {"extra table", [&] { RunSql(saved + "CREATE TABLE other (x)"); }, kept, {}},
-        {"text value", [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 'lots')"); }, kept, {"COINS"}},
-        {"real value", [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 1.5)"); }, kept, {"COINS"}},
-        {"blob value", [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', x'0102')"); }, kept, {"COINS"}},
-        {"value beyond 32 bits", [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 1099511627776)"); }, kept,
+        {"text value",
+         [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 'lots')"); },
+         kept,
+         {"COINS"}},
+        {"real value",
+         [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 1.5)"); },
+         kept,
+         {"COINS"}},
+        {"blob value",
+         [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', x'0102')"); },
+         kept,
+         {"COINS"}},
+        {"value beyond 32 bits",
+         [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 1099511627776)"); },
+         kept,
          {"COINS"}},
         {"last byte cut",
          [this] {
              WriteSavedStore();
              std::filesystem::resize_file(path(), std::filesystem::file_size(path()) - 1);
          },
-         kSaved, {}},
+         kSaved,
+         {}},
         {"last 8 bytes cut",
          [this] {
              WriteSavedStore();
              std::filesystem::resize_file(path(), std::filesystem::file_size(path()) - 8);
          },
-         kSaved, {}},
-        {"header asks for read-only use", [this] { WriteSavedStore(); FlipByte(18); }, kSaved, {}},
-        {"header names an unknown schema format", [this] { WriteSavedStore(); FlipByte(47); }, {}, {}},
+         kSaved,
+         {}},
+        {"header asks for read-only use",
+         [this] {
+             WriteSavedStore();
+             FlipByte(18);
+         },
+         kSaved,
+         {}},
+        {"header names an unknown schema format",
+         [this] {
+             WriteSavedStore();
+             FlipByte(47);
+         },
+         {},
+         {}},
         {"truncated inside the header",
          [this] {
              WriteLargeStore();
              std::filesystem::resize_file(path(), 60);
          },
-         {}, {}},
+         {},
+         {}},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,18 +183,21 @@ TEST_F(DamagedFileTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFi
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1 + static_cast<long>(c.named.size()))
             << "one line for the file and one per lost key:\n"
             << err;
-        for (const std::string& key : c.named) EXPECT_NE(err.find('"' + key + "\" in prefs"), std::string::npos) << err;
+        for (const std::string& key : c.named)
+            EXPECT_NE(err.find('"' + key + "\" in prefs"), std::string::npos) << err;
         EXPECT_TRUE(store->IsPersistent());
         for (const auto& [key, value] : c.carried) EXPECT_EQ(store->GetInt(key, -1), value) << key;
         for (const std::string& key : c.named) EXPECT_FALSE(store->HasKey(key));
 
         auto aside = SetAsideFiles();
         ASSERT_EQ(aside.size(), 1u);
-        const std::string suffix = aside[0].filename().string().substr(std::string("prefs.db.damaged-").size());
+        const std::string suffix =
+            aside[0].filename().string().substr(std::string("prefs.db.damaged-").size());
         const long long stamp = std::stoll(suffix);
         EXPECT_GE(stamp, static_cast<long long>(before));
         EXPECT_LE(stamp, static_cast<long long>(std::time(nullptr)));
-        EXPECT_EQ(ReadFile(aside[0].string()), damagedBytes) << "the damaged file must be kept as it was";
+        EXPECT_EQ(ReadFile(aside[0].string()), damagedBytes)
+            << "the damaged file must be kept as it was";
 
         // The fresh file holds the carried values and works like any other.
         store->SetInt("COINS", 7);
@@ -179,7 +220,8 @@ TEST_F(DamagedFileTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFi
 TEST_F(DamagedFileTest, AFlippedByteInAnyCopyOfARowIsCaughtAndOutvoted) {
     for (const char* tree : {"prefs", "sqlite_autoindex_prefs_1", "prefs_copy_a", "prefs_copy_b"}) {
         for (std::size_t back : {2u, 5u, 9u}) {
-            SCOPED_TRACE(std::string(tree) + ", byte " + std::to_string(back) + " from the page's end");
+            SCOPED_TRACE(std::string(tree) + ", byte " + std::to_string(back) +
+                         " from the page's end");
             Reset();
             WriteSavedStore();
             const int page = RootPage(tree);
@@ -250,9 +292,11 @@ TEST_F(DamagedFileTest, EmptyFileIsANewStoreNotDamage) {
 }
 
 TEST_F(DamagedFileTest, UnwritableFolderKeepsValuesInMemory) {
-    // Running as root ignores permission bits, so make the "folder" something that cannot hold files.
+    // Running as root ignores permission bits, so make the "folder" something that cannot hold
+    // files.
     WriteFile(PathOf("not-a-folder"), "x");
-    const std::string paths[] = {PathOf("not-a-folder") + "/prefs.db", PathOf("missing/deeper/prefs.db")};
+    const std::string paths[] = {PathOf("not-a-folder") + "/prefs.db",
+                                 PathOf("missing/deeper/prefs.db")};
     for (const std::string& p : paths) {
         SCOPED_TRACE(p);
         testing::internal::CaptureStderr();
@@ -273,14 +317,15 @@ TEST_F(DamagedFileTest, UnwritableFolderKeepsValuesInMemory) {
 // A healthy file that cannot be used right now is never set aside: a fault that passes is
 // retried away; one that stays leaves the run in memory with the file as it was.
 class BusyFileTest : public DamagedFileTest {
-protected:
+  protected:
     void TearDown() override {
         faultvfs::Uninstall();
         DamagedFileTest::TearDown();
     }
 
     /// Opens the saved store with `fault` in place; checks nothing was moved or changed.
-    std::unique_ptr<PreferenceStore> OpenWith(const std::function<void()>& fault, std::string& err) {
+    std::unique_ptr<PreferenceStore> OpenWith(const std::function<void()>& fault,
+                                              std::string& err) {
         const std::string bytes = ReadFile(path());
         faultvfs::Install();
         fault();
@@ -325,8 +370,9 @@ TEST_F(BusyFileTest, ALastingFaultRunsInMemoryAndLeavesTheFileAsItWas) {
         SCOPED_TRACE(name);
         Reset();
         // An old-style file with a rollback journal, as a crash of an earlier version leaves it.
-        RunSql("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
-               "INSERT INTO prefs VALUES ('COINS', 517)");
+        RunSql(
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+            "INSERT INTO prefs VALUES ('COINS', 517)");
         const std::string bytes = ReadFile(path());
         std::string err;
         auto store = OpenWith(fault, err);
@@ -337,7 +383,8 @@ TEST_F(BusyFileTest, ALastingFaultRunsInMemoryAndLeavesTheFileAsItWas) {
         store->Flush();
         EXPECT_EQ(ReadFile(path()), bytes);
         std::filesystem::remove_all(path() + "-journal");
-        EXPECT_EQ(PreferenceStore::Open(path())->GetInt("COINS", 0), 517) << "the next start has the progress back";
+        EXPECT_EQ(PreferenceStore::Open(path())->GetInt("COINS", 0), 517)
+            << "the next start has the progress back";
     }
 }
 
@@ -353,8 +400,9 @@ TEST_F(BusyFileTest, AFileLockedByAnotherProcessIsLeftAlone) {
     if (child == 0) {
         sqlite3* db = nullptr;
         sqlite3_open(path().c_str(), &db);
-        const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                        "UPDATE prefs SET value = value WHERE key = 'COINS'",
+        const int rc = sqlite3_exec(db,
+                                    "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                    "UPDATE prefs SET value = value WHERE key = 'COINS'",
                                     nullptr, nullptr, nullptr);
         char c = rc == SQLITE_OK ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
@@ -371,7 +419,8 @@ TEST_F(BusyFileTest, AFileLockedByAnotherProcessIsLeftAlone) {
     EXPECT_NE(err.find("memory only"), std::string::npos) << err;
     EXPECT_FALSE(store->IsPersistent());
     EXPECT_TRUE(SetAsideFiles().empty());
-    for (const auto& [key, value] : kSaved) EXPECT_EQ(store->GetInt(key, -1), value) << "read past the lock: " << key;
+    for (const auto& [key, value] : kSaved)
+        EXPECT_EQ(store->GetInt(key, -1), value) << "read past the lock: " << key;
 
     (void)!write(release[1], &c, 1);
     int status = 0;

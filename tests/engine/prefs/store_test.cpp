@@ -13,7 +13,7 @@ using engine::PreferenceStore;
 namespace {
 
 class StoreTest : public TempDirTest {
-protected:
+  protected:
     std::string path() const { return PathOf("prefs.db"); }
 };
 
@@ -84,13 +84,15 @@ TEST_F(StoreTest, KeysWithQuotesAndSqlRoundTrip) {
         "a*b?c[d]",
         "",
         "new\nline",
-        "\xc3\xbcnic\xc3\xb6""de",
+        "\xc3\xbcnic\xc3\xb6"
+        "de",
         std::string("nul\0inside", 10),
         std::string("nul\0other", 9),
     };
     {
         auto store = PreferenceStore::Open(path());
-        for (std::size_t i = 0; i < keys.size(); ++i) store->SetInt(keys[i], static_cast<int>(i) + 100);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            store->SetInt(keys[i], static_cast<int>(i) + 100);
         store->Flush();
     }
     auto reopened = PreferenceStore::Open(path());
@@ -118,7 +120,9 @@ TEST_F(StoreTest, FailedFlushIsReportedOnceAndRetriedLater) {
     store->Flush();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("could not save"), std::string::npos) << err;
-    EXPECT_EQ(err.find("could not save"), err.rfind("could not save")) << "reported more than once:\n" << err;
+    EXPECT_EQ(err.find("could not save"), err.rfind("could not save"))
+        << "reported more than once:\n"
+        << err;
     EXPECT_EQ(store->GetInt("kept", 0), 2);
 
     ASSERT_EQ(sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -138,7 +142,8 @@ TEST_F(StoreTest, DeletedKeysReadTheirDefaultAndStayGoneAfterReopening) {
         store->DeleteKey("never-there");
         EXPECT_FALSE(store->HasKey("gone"));
         EXPECT_EQ(store->GetInt("gone", -1), -1);
-        EXPECT_EQ(PreferenceStore::Open(path())->GetInt("gone", -1), 2) << "durable only after a flush";
+        EXPECT_EQ(PreferenceStore::Open(path())->GetInt("gone", -1), 2)
+            << "durable only after a flush";
         store->Flush();
         store->SetInt("back", 3);
         store->DeleteKey("back");  // set and deleted between flushes: never reaches the disk
@@ -207,7 +212,8 @@ TEST_F(StoreTest, ANestedTransactionJoinsTheOuterOne) {
             store->SetInt("a", 1);
             inner.Commit();
         }
-        EXPECT_FALSE(PreferenceStore::Open(path())->HasKey("a")) << "the inner commit waits for the outer";
+        EXPECT_FALSE(PreferenceStore::Open(path())->HasKey("a"))
+            << "the inner commit waits for the outer";
         store->SetInt("b", 2);
         outer.Commit();
     }
@@ -217,7 +223,10 @@ TEST_F(StoreTest, ANestedTransactionJoinsTheOuterOne) {
     {
         PreferenceStore::Transaction outer(*store);
         store->SetInt("a", 10);
-        { PreferenceStore::Transaction inner(*store); store->SetInt("c", 3); }  // dropped
+        {
+            PreferenceStore::Transaction inner(*store);
+            store->SetInt("c", 3);
+        }  // dropped
         outer.Commit();
     }
     EXPECT_EQ(store->GetInt("a", 0), 1) << "a joined transaction dropped undoes the whole one";

@@ -9,9 +9,10 @@
 #include <string>
 
 class TempDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "prefs-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "prefs-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }

@@ -87,9 +87,7 @@ TEST(WindowRenderer, LetterboxesALandscapeWindow) {
 // full-canvas overlay must still cover every column and row the game draws in.
 TEST(WindowRenderer, AFullCanvasOverlayLeavesNoEdgeOfTheGameShowing) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    const struct {
-        int w, h;
-    } sizes[] = {{800, 600}, {451, 803}, {1000, 1000}, {333, 700}};
+    const struct { int w, h; } sizes[] = {{800, 600}, {451, 803}, {1000, 1000}, {333, 700}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         SDL_Window* window =
@@ -100,8 +98,7 @@ TEST(WindowRenderer, AFullCanvasOverlayLeavesNoEdgeOfTheGameShowing) {
             ASSERT_TRUE(r.Init(window, 720, 1280));
             r.BeginFrame(Hex(0x000000));
             // The game, in red: its board and background reach past the canvas's edges.
-            r.DrawShapeUI(Shape::Rect, Rect{-20.0f, -20.0f, 760.0f, 1320.0f}, 0.0f,
-                          Hex(0xff0000));
+            r.DrawShapeUI(Shape::Rect, Rect{-20.0f, -20.0f, 760.0f, 1320.0f}, 0.0f, Hex(0xff0000));
             r.DrawShapeUI(Shape::Rect, Rect{0.0f, 0.0f, 720.0f, 1280.0f}, 0.0f, Hex(0x0000ff));
             std::vector<std::uint8_t> rgb;
             int w = 0, h = 0;

@@ -1,7 +1,8 @@
 // The scene renderer against a real offscreen canvas of the game's size: a world drawn
 // through the camera, sorted, glowing, and the user interface on top.
-#include "engine/render_components.h"
 #include "engine/scene_renderer.h"
+
+#include "engine/render_components.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "tests/engine/render/render_fixture.h"

@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Rotations, TriangleOrientation,
                                            TriangleCase{-90.0f, 0, 0}),
                          [](const ::testing::TestParamInfo<TriangleCase>& i) {
                              const int deg = static_cast<int>(i.param.rotation);
-                             return (deg < 0 ? "Minus" : "") + std::to_string(deg < 0 ? -deg : deg) +
-                                    "Degrees";
+                             return (deg < 0 ? "Minus" : "") +
+                                    std::to_string(deg < 0 ? -deg : deg) + "Degrees";
                          });
 
 TEST_F(OffscreenRenderer, WideRoundedRectKeepsRoundCornersAndHasNoSeams) {

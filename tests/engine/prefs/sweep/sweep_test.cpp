@@ -43,7 +43,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 /// The game's messages would fill the log many thousand times over.
 class QuietStderr {
-public:
+  public:
     QuietStderr() {
         std::fflush(stderr);
         saved_ = dup(2);
@@ -57,7 +57,7 @@ public:
         close(saved_);
     }
 
-private:
+  private:
     int saved_ = -1;
 };
 
@@ -80,8 +80,9 @@ bool LookUp(sqlite3* db, const std::string& sql, const std::string& key, std::st
 /// What an independent reader still gets from a damaged copy: each expected row looked up by
 /// its key, through the table's own key index and by a plain scan of the table, with the
 /// schema read strictly and leniently (a cut file names b-trees past its end).
-std::map<std::string, bool> Readable(const std::string& path, const std::string& table, const std::string& key,
-                                     const std::string& value, const std::map<std::string, std::string>& expected) {
+std::map<std::string, bool> Readable(const std::string& path, const std::string& table,
+                                     const std::string& key, const std::string& value,
+                                     const std::map<std::string, std::string>& expected) {
     std::map<std::string, bool> readable;
     for (const auto& [k, v] : expected) readable[k] = false;
     for (bool lenient : {false, true}) {
@@ -92,7 +93,8 @@ std::map<std::string, bool> Readable(const std::string& path, const std::string&
             for (const auto& [k, v] : expected) {
                 std::string a, b;
                 const bool byIndex = LookUp(db, select + " WHERE " + key + " = ?1", k, a) && a == v;
-                const bool byScan = LookUp(db, select + " NOT INDEXED WHERE " + key + " = ?1", k, b) && b == v;
+                const bool byScan =
+                    LookUp(db, select + " NOT INDEXED WHERE " + key + " = ?1", k, b) && b == v;
                 readable[k] = readable[k] || byIndex || byScan;
             }
         }
@@ -112,14 +114,14 @@ bool PassesFullCheck(const std::string& path) {
 
 struct Figures {
     int cases = 0;
-    int setAside = 0;        // the game found damage and moved the file away
-    int harmless = 0;        // nothing set aside and every value as saved (unused bytes)
-    int keptDamaged = 0;     // the file left in place fails a full check or the game's next open
-    int memoryOnly = 0;      // the run could not use the file at all
-    int casesWithLoss = 0;   // a value an independent reader still had, but the game did not
+    int setAside = 0;       // the game found damage and moved the file away
+    int harmless = 0;       // nothing set aside and every value as saved (unused bytes)
+    int keptDamaged = 0;    // the file left in place fails a full check or the game's next open
+    int memoryOnly = 0;     // the run could not use the file at all
+    int casesWithLoss = 0;  // a value an independent reader still had, but the game did not
     int lostValues = 0;
-    int wrongValues = 0;     // the game shows a value that is not what was saved
-    int missingValues = 0;   // saved values the game lacks, readable or not (the cost of the damage)
+    int wrongValues = 0;    // the game shows a value that is not what was saved
+    int missingValues = 0;  // saved values the game lacks, readable or not (the cost of the damage)
     std::string firstProblem;
     std::vector<std::string> problems;  // the first few, named
 
@@ -133,9 +135,11 @@ struct Figures {
 void Print(const char* what, const Figures& f, bool memoryCounted) {
     std::printf("%s: %d cases: %d set aside, %d harmless", what, f.cases, f.setAside, f.harmless);
     if (memoryCounted) std::printf(", %d run in memory", f.memoryOnly);
-    std::printf("; kept damaged %d, cases losing a readable value %d (%d values), wrong values shown %d; saved "
-                "values missing after the damage, readable or not: %d\n",
-                f.keptDamaged, f.casesWithLoss, f.lostValues, f.wrongValues, f.missingValues);
+    std::printf(
+        "; kept damaged %d, cases losing a readable value %d (%d values), wrong values shown %d; "
+        "saved "
+        "values missing after the damage, readable or not: %d\n",
+        f.keptDamaged, f.casesWithLoss, f.lostValues, f.wrongValues, f.missingValues);
     for (const std::string& p : f.problems) std::printf("  %s\n", p.c_str());
 }
 
@@ -165,10 +169,11 @@ bool AnySetAside(const fs::path& dir) {
 }
 
 class StoreSweep : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Memory-backed when the machine has it: the sweep is about bytes, not sync costs.
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::path(::testing::TempDir());
+        const fs::path base =
+            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::path(::testing::TempDir());
         dir = base / ("store_sweep_" + std::to_string(getpid()));
         FreshFolder(dir);
     }
@@ -177,9 +182,9 @@ protected:
 };
 
 TEST_F(StoreSweep, PreferencesFile) {
-    const std::map<std::string, int> saved = {{"COINS", 517},          {"BEST_SCORE", 142}, {"SelecetdIndex", 3},
-                                              {"Ball_Unlocked3", 1},   {"Ball_Unlocked0", 1}, {"GAMEOVER_COUNT", 2},
-                                              {"IsSoundEnabled", 1}};
+    const std::map<std::string, int> saved = {
+        {"COINS", 517},        {"BEST_SCORE", 142},   {"SelecetdIndex", 3}, {"Ball_Unlocked3", 1},
+        {"Ball_Unlocked0", 1}, {"GAMEOVER_COUNT", 2}, {"IsSoundEnabled", 1}};
     std::map<std::string, std::string> expected;
     for (const auto& [k, v] : saved) expected[k] = std::to_string(v);
     const std::string path = (dir / "prefs.sqlite").string();
@@ -210,7 +215,8 @@ TEST_F(StoreSweep, PreferencesFile) {
                 const bool has = store->HasKey(k);
                 if (has && store->GetInt(k, 0) != v) ++wrong;
                 if (!has) ++f.missingValues;
-                if ((!has || store->GetInt(k, 0) != v) && readable.count(k) && readable.at(k)) ++lost;
+                if ((!has || store->GetInt(k, 0) != v) && readable.count(k) && readable.at(k))
+                    ++lost;
             }
         }
         const bool aside = AnySetAside(dir);
@@ -272,7 +278,8 @@ TEST_F(StoreSweep, GameServicesFile) {
         {GPGSIds::achievement_amazing_player, "2026-05-01 09:30"},
         {GPGSIds::achievement_fantastic_player, "2026-05-02 10:00"}};
     std::map<std::string, std::string> scoreDates;
-    for (std::size_t i = 0; i < scores.size(); ++i) scoreDates[std::to_string(i + 1)] = scores[i].second;
+    for (std::size_t i = 0; i < scores.size(); ++i)
+        scoreDates[std::to_string(i + 1)] = scores[i].second;
     const std::string copy = (dir / "oracle.db").string();
 
     Figures f;
@@ -282,7 +289,8 @@ TEST_F(StoreSweep, GameServicesFile) {
         useFolder();
         FreshFolder(dir);
         WriteBytes(copy, bytes);
-        const auto readableAchievements = Readable(copy, "achievements", "id", "unlocked_at", achievements);
+        const auto readableAchievements =
+            Readable(copy, "achievements", "id", "unlocked_at", achievements);
         const auto readableScores = Readable(copy, "scores", "seq", "achieved_at", scoreDates);
         WriteBytes(path, bytes);
 
@@ -295,18 +303,21 @@ TEST_F(StoreSweep, GameServicesFile) {
             }
             if (a.unlocked && a.unlockedAt != it->second) ++wrong;
             if (!a.unlocked) ++f.missingValues;
-            if ((!a.unlocked || a.unlockedAt != it->second) && readableAchievements.at(a.id)) ++lost;
+            if ((!a.unlocked || a.unlockedAt != it->second) && readableAchievements.at(a.id))
+                ++lost;
         }
         const auto top = gs.TopScores(GPGSIds::leaderboard_best_score);
         for (std::size_t i = 0; i < scores.size(); ++i) {
             bool shown = false;
-            for (const auto& e : top) shown = shown || (e.score == scores[i].first && e.date == scores[i].second);
+            for (const auto& e : top)
+                shown = shown || (e.score == scores[i].first && e.date == scores[i].second);
             if (!shown && readableScores.at(std::to_string(i + 1))) ++lost;
             if (!shown) ++f.missingValues;
         }
         for (const auto& e : top) {
             bool saved = false;
-            for (const auto& [score, at] : scores) saved = saved || (e.score == score && e.date == at);
+            for (const auto& [score, at] : scores)
+                saved = saved || (e.score == score && e.date == at);
             wrong += !saved;
         }
         gs.Shutdown();
