@@ -37,6 +37,30 @@ struct InkBounds {
     float CenterY() const { return (static_cast<float>(top) + static_cast<float>(bottom)) * 0.5f; }
 };
 
+/// A pixel of an RGB read-back `width` pixels wide.
+inline Rgb PixelAt(const std::vector<std::uint8_t>& pixels, int width, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)) *
+                          3;
+    return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+/// Ink bounds of a read-back within the window [x0, x1) x [y0, y1).
+inline InkBounds InkIn(const std::vector<std::uint8_t>& pixels, int width, int x0, int y0, int x1,
+                       int y1) {
+    InkBounds b;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (IsClear(PixelAt(pixels, width, x, y))) continue;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    }
+    return b;
+}
+
 class OffscreenRenderer : public ::testing::Test {
   protected:
     static constexpr int kW = 360;
@@ -52,25 +76,10 @@ class OffscreenRenderer : public ::testing::Test {
         ASSERT_EQ(height, kH);
     }
 
-    Rgb At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                               static_cast<std::size_t>(x)) *
-                              3;
-        return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
+    Rgb At(int x, int y) const { return PixelAt(pixels, width, x, y); }
 
     InkBounds Ink(int x0, int y0, int x1, int y1) const {
-        InkBounds b;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                if (IsClear(At(x, y))) continue;
-                b.left = std::min(b.left, x);
-                b.right = std::max(b.right, x);
-                b.top = std::min(b.top, y);
-                b.bottom = std::max(b.bottom, y);
-            }
-        }
-        return b;
+        return InkIn(pixels, width, x0, y0, x1, y1);
     }
     InkBounds InkAll() const { return Ink(0, 0, width, height); }
 

@@ -46,10 +46,7 @@ class SceneRendererTest : public ::testing::Test {
         ASSERT_EQ(width, kW);
         ASSERT_EQ(height, kH);
     }
-    Rgb At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 3;
-        return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
+    Rgb At(int x, int y) const { return PixelAt(pixels, width, x, y); }
     /// The canvas pixel of a world point.
     Rgb AtWorld(float x, float y) const {
         return At(static_cast<int>(360.0f + x * kPixelsPerUnit),
@@ -57,17 +54,7 @@ class SceneRendererTest : public ::testing::Test {
     }
     /// Ink bounds in a canvas window.
     InkBounds Ink(int x0, int y0, int x1, int y1) const {
-        InkBounds b;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                if (IsClear(At(x, y))) continue;
-                b.left = std::min(b.left, x);
-                b.right = std::max(b.right, x);
-                b.top = std::min(b.top, y);
-                b.bottom = std::max(b.bottom, y);
-            }
-        }
-        return b;
+        return InkIn(pixels, width, x0, y0, x1, y1);
     }
 
     GameObject& Sprite(const char* name, Vec3 at, Shape shape, Color c, Vec2 size, int order = 0,
