@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one preset (release by default), optionally only some targets:
-#   scripts/build.sh [release|debug] [target...]
+#   scripts/build.sh [release|debug|coverage] [target...]
 # JOBS=N sets the parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -14,6 +14,7 @@ for arg in "$@"; do
   case "$arg" in
     --with-display) packages+=(xvfb xauth) ;;
     --with-format) packages+=(clang-format-14) ;;  # scripts/check-format.sh
+    --with-coverage) packages+=(gcovr) ;;          # scripts/coverage.sh
   esac
 done
 
