@@ -2,10 +2,12 @@
 // player would: it loads within its download budget, draws, takes taps as touches and clicks
 // as a mouse, maps the back button to the game's back key, keeps saved progress over reloads,
 // closes and second tabs, pauses when hidden, shares, installs and plays offline, lays the
-// canvas out for a phone upright, in landscape and on a desktop, and logs no error.
+// canvas out for a phone upright, in landscape and on a desktop, and logs no error; the
+// browser build's physics must also give the natively pinned hash (tests/web/physics_hash.cpp).
 // Usage: node tests/web/browser_test.mjs [BUILD_DIR]   (default build/web)
 // Chromium: the one on PATH, or PLINKSTONE_CHROMIUM. PLINKSTONE_SHOTS=DIR also saves pictures
 // of a tall phone upright, landscape and the loading screen there. Ends with "N passed, N failed".
+import { spawnSync } from 'node:child_process';
 import { accessSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -657,6 +659,15 @@ async function main() {
       await ctx.close();
       const played = report.replace(/,"wall_seconds":[^,}]*/, '');
       expect(played === pinned, `played ${played || 'nothing'}, pinned ${pinned}`);
+    });
+
+    await check('the browser build steps the shared board as natively (the pinned physics hash)', async () => {
+      // Built beside the page by scripts/web/test.sh; it compares itself with the pinned values.
+      const run = spawnSync(process.execPath, ['--no-experimental-fetch', join(buildDir, 'physics_hash.js')],
+                            { encoding: 'utf8', timeout: waitMs });
+      const said = `${run.stdout || ''}${run.stderr || ''}`.trim().split('\n').join(', ');
+      expect(run.status === 0, said || String(run.error));
+      return said;
     });
 
     await check('the console shows no error', async () => {
