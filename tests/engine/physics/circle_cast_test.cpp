@@ -91,7 +91,7 @@ struct CastBoard : Scene {
         float distance = 0.0f;
     };
     /// The reference's first hit among every shape, by brute force.
-    Reference Theirs(Vec2 origin, Vec2 dir) const {
+    Reference Theirs(Vec2 origin, Vec2 dir, float radius) const {
         constexpr float kReach = 30.0f;
         b2CircleShape ball;
         ball.m_p = {0.0f, 0.0f};
@@ -106,10 +106,10 @@ struct CastBoard : Scene {
                 in.proxyA.Set(&polygons[static_cast<std::size_t>(poly)], 0);
                 // Its shape cast stops a slop or two short of the summed radii (found by
                 // measuring).
-                ball.m_radius = kRadius + 2.0f * b2_linearSlop - b2_polygonRadius;
+                ball.m_radius = radius + 2.0f * b2_linearSlop - b2_polygonRadius;
             } else {
                 in.proxyA.Set(&pickUp, 0);
-                ball.m_radius = kRadius + 2.0f * b2_linearSlop;
+                ball.m_radius = radius + 2.0f * b2_linearSlop;
             }
             in.proxyB.Set(&ball, 0);
             in.transformA.SetIdentity();
@@ -124,43 +124,53 @@ struct CastBoard : Scene {
     }
 };
 
+// The game's ball, and a circle wider than half a cell, which the cast cannot find by
+// walking the cells its edges cross.
 TEST(CircleCast, MatchesTheReferenceShapeCastOnABoard) {
-    CastBoard board;
-    std::mt19937 rng(1107);
-    const auto uniform = [&](float lo, float hi) {
-        return lo + (hi - lo) * static_cast<float>(rng() >> 8) * (1.0f / 16777216.0f);
+    struct Case {
+        float radius;
+        int minCompared;
     };
-    int compared = 0, pickUps = 0, otherShape = 0;
-    for (int k = 0; k < 600; ++k) {
-        const Vec2 origin{uniform(0.2f, kFieldWidth - 0.2f), uniform(0.2f, 3.8f)};
-        if ((origin - board.pickUpCenter).Length() < board.pickUpRadius + 2.0f * kRadius) continue;
-        const float a = uniform(0.0f, 2.0f * kPi);
-        const Vec2 dir{std::cos(a), std::sin(a)};
-        const CastBoard::Reference theirs = board.Theirs(origin, dir);
-        ASSERT_TRUE(theirs.hit) << "the walls close the board";
-        const auto ours = board.world.CircleCast(origin, kRadius, dir, ~0u);
-        ASSERT_TRUE(ours.has_value()) << k;
-        ++compared;
-        // Where the reference stops, up to its own tolerance of a few slops.
-        const float approach = std::max(std::fabs(Dot(dir, ours->normal)), 0.1f);
-        EXPECT_NEAR(ours->distance, theirs.distance, 0.006f / approach) << k;
-        // Exactly: the centre stops one radius from the nearest surface, having come no
-        // closer to any shape on the way.
-        EXPECT_NEAR((ours->center - (origin + dir * ours->distance)).Length(), 0.0f, 1e-4f);
-        EXPECT_NEAR(board.Gap(ours->center), kRadius, 2e-4f) << k;
-        for (int i = 0; i < 100; ++i) {
-            const Vec2 p = origin + dir * (ours->distance * static_cast<float>(i) / 100.0f);
-            ASSERT_GT(board.Gap(p), kRadius - 2e-4f) << k << " at " << i;
+    for (const Case c : {Case{kRadius, 550}, Case{0.45f, 250}}) {
+        SCOPED_TRACE(c.radius);
+        const float radius = c.radius;
+        CastBoard board;
+        std::mt19937 rng(1107);
+        const auto uniform = [&](float lo, float hi) {
+            return lo + (hi - lo) * static_cast<float>(rng() >> 8) * (1.0f / 16777216.0f);
+        };
+        int compared = 0, pickUps = 0, otherShape = 0;
+        for (int k = 0; k < 600; ++k) {
+            const Vec2 origin{uniform(0.2f, kFieldWidth - 0.2f), uniform(0.2f, 3.8f)};
+            if (board.Gap(origin) < radius + 0.01f) continue;  // starts touching something
+            const float a = uniform(0.0f, 2.0f * kPi);
+            const Vec2 dir{std::cos(a), std::sin(a)};
+            const CastBoard::Reference theirs = board.Theirs(origin, dir, radius);
+            ASSERT_TRUE(theirs.hit) << "the walls close the board";
+            const auto ours = board.world.CircleCast(origin, radius, dir, ~0u);
+            ASSERT_TRUE(ours.has_value()) << k;
+            ++compared;
+            // Where the reference stops, up to its own tolerance of a few slops.
+            const float approach = std::max(std::fabs(Dot(dir, ours->normal)), 0.1f);
+            EXPECT_NEAR(ours->distance, theirs.distance, 0.006f / approach) << k;
+            // Exactly: the centre stops one radius from the nearest surface, having come no
+            // closer to any shape on the way.
+            EXPECT_NEAR((ours->center - (origin + dir * ours->distance)).Length(), 0.0f, 1e-4f);
+            EXPECT_NEAR(board.Gap(ours->center), radius, 2e-4f) << k;
+            for (int i = 0; i < 100; ++i) {
+                const Vec2 p = origin + dir * (ours->distance * static_cast<float>(i) / 100.0f);
+                ASSERT_GT(board.Gap(p), radius - 2e-4f) << k << " at " << i;
+            }
+            EXPECT_LT(Dot(ours->normal, dir), 1e-4f) << k;  // it faces the incoming circle
+            EXPECT_NEAR(ours->normal.Length(), 1.0f, 1e-4f);
+            // Only a near tie (a corner shared by two shapes) may pick the other one.
+            if (!(ours->shape == board.ids[theirs.index])) ++otherShape;
+            pickUps += board.polygonOf[theirs.index] < 0 ? 1 : 0;
         }
-        EXPECT_LT(Dot(ours->normal, dir), 1e-4f) << k;  // it faces the incoming circle
-        EXPECT_NEAR(ours->normal.Length(), 1.0f, 1e-4f);
-        // Only a near tie (a corner shared by two shapes) may pick the other one.
-        if (!(ours->shape == board.ids[theirs.index])) ++otherShape;
-        pickUps += board.polygonOf[theirs.index] < 0 ? 1 : 0;
+        EXPECT_GT(compared, c.minCompared);
+        EXPECT_GT(pickUps, 0);
+        EXPECT_LT(otherShape, 6);
     }
-    EXPECT_GT(compared, 550);
-    EXPECT_GT(pickUps, 0);
-    EXPECT_LT(otherShape, 6);
 }
 
 TEST(CircleCast, PassesWhatARayWouldMissButTheBallWouldClip) {
@@ -177,6 +187,43 @@ TEST(CircleCast, PassesWhatARayWouldMissButTheBallWouldClip) {
     const Vec2 corner{2.0f + h, 4.0f - h};
     EXPECT_NEAR((hit->center - corner).Length(), kRadius, 1e-4f);
     EXPECT_NEAR((hit->normal - (hit->center - corner).Normalized()).Length(), 0.0f, 1e-3f);
+}
+
+// A circle wider than a cell sweeps over cells that neither its centre line nor its edges
+// cross: a pick-up lying in one of them is still met, where it touches.
+TEST(CircleCast, AWideCircleMeetsWhatLiesBetweenItsCentreLineAndItsEdge) {
+    Scene s;
+    const Vec2 pickUp{2.5f, 4.0f};
+    const BodyId p = s.world.CreateBody(MakeBody(BodyType::Static, pickUp));
+    const ShapeId small = s.world.AddCircle(p, {}, 0.1f, Trigger());
+    // Walks at x = 0.8, 2.0 and 3.2; the pick-up's cell spans x = 2.4 to 3.2.
+    const Vec2 origin{2.0f, 1.5f};
+    const float radius = 1.2f;
+    const auto hit = s.world.CircleCast(origin, radius, {0.0f, 1.0f}, ~0u);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_TRUE(hit->shape == small);
+    EXPECT_NEAR(hit->distance, 1.3f, 1e-4f);  // 0.5 aside and 1.2 below: 1.3 from its centre
+    EXPECT_NEAR((hit->normal - (hit->center - pickUp) / 1.3f).Length(), 0.0f, 1e-4f);
+}
+
+// Moving bodies stay out of the broad phase's grid: the cast looks at them apart, where they
+// are after the last step, on the layers asked for, for a narrow circle and a wide one.
+TEST(CircleCast, MeetsMovingBodiesWhereTheyAreOnTheirLayers) {
+    for (const float radius : {kRadius, 0.45f}) {
+        SCOPED_TRACE(radius);
+        Scene s;
+        const ShapeId ball = s.Ball({2.0f, 3.0f}, {0.5f / kDt, 0.0f}, Solid(1.0f, 2));
+        s.Step();  // it moves on by half a unit
+        const Vec2 up{0.0f, 1.0f};
+        const auto hit = s.world.CircleCast({2.5f, 1.0f}, radius, up, ~0u);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_TRUE(hit->shape == ball);
+        EXPECT_NEAR(hit->distance, 2.0f - radius - kBallRadius, 1e-4f);
+        EXPECT_NEAR((hit->normal - Vec2{0.0f, -1.0f}).Length(), 0.0f, 1e-4f);
+        EXPECT_TRUE(s.world.CircleCast({2.5f, 1.0f}, radius, up, ~(1u << 2))->shape == s.top);
+        // Where it was is empty now.
+        EXPECT_TRUE(s.world.CircleCast({1.5f, 1.0f}, 0.2f, up, ~0u)->shape == s.top);
+    }
 }
 
 TEST(CircleCast, FollowsTheRaysRulesForLayersTouchingStartsAndDisabledBodies) {
