@@ -378,7 +378,8 @@ TEST(RayCasts, NearestHitWithMaskNormalsAndInsideStarts) {
 // The ray cast walks the broad phase's cells; it must find what a look at every shape finds:
 // the game's board with flying balls, a pick-up, a switched-off brick and a brick slid after
 // the grid was built, rays from inside and outside the field, along the axes too, with and
-// without the balls' layer.
+// without the balls' layer. Also with a floor too wide to spread over cells (kept aside) and
+// with a post so far off that the grid takes coarser cells.
 TEST(RayCasts, TheCellWalkFindsWhatEveryShapeWouldGive) {
     struct Known {
         ShapeId id;
@@ -387,85 +388,96 @@ TEST(RayCasts, TheCellWalkFindsWhatEveryShapeWouldGive) {
         bool enabled = true;
     };
     constexpr int kBrickLayer = 3, kBallLayer = 1, kPickupLayer = 4;
-    const auto board = engine::physics::testing::MakeGameBoard(42, 2024);
-    CollisionWorld world(0.8f);
-    std::vector<Known> known;
-    auto polygon = [&](const std::vector<Vec2>& pts, BodyType type, int layer) -> Known& {
-        ShapeDef def;
-        def.layer = layer;
-        BodyId body = world.CreateBody(MakeBody(type, {}));
-        known.push_back({world.AddPolygon(body, pts, def),
-                         WorldShape::Polygon(pts.data(), static_cast<int>(pts.size())), layer});
-        return known.back();
-    };
-    for (const auto& pts : board.walls) polygon(pts, BodyType::Static, 0);
-    for (const auto& pts : board.bricks) polygon(pts, BodyType::Static, kBrickLayer);
-    std::mt19937 rng(5);
-    auto uniform = [&](float lo, float hi) {
-        return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f;
-    };
-    for (int i = 0; i < 60; ++i) {
-        const Vec2 at = board.freeCells[rng() % board.freeCells.size()] +
-                        Vec2{uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f)};
-        BodyDef def = MakeBody(BodyType::Dynamic, at);
-        def.velocity = {uniform(-15.0f, 15.0f), uniform(-15.0f, 15.0f)};
-        ShapeDef ball;
-        ball.layer = kBallLayer;
-        known.push_back({world.AddCircle(world.CreateBody(def), {}, kBallRadius, ball),
-                         WorldShape::Circle(at, kBallRadius), kBallLayer});
-    }
-    {
-        const Vec2 at = board.freeCells.back();
-        ShapeDef def = Trigger(kPickupLayer);
-        known.push_back(
-            {world.AddCircle(world.CreateBody(MakeBody(BodyType::Static, at)), {}, 0.3f, def),
-             WorldShape::Circle(at, 0.3f), kPickupLayer});
-    }
-    Known& off = polygon(board.bricks[3], BodyType::Static, kBrickLayer);
-    world.SetEnabled(world.GetBody(off.id), false);
-    off.enabled = false;
-    // Built, queried (the grid is laid out), then a kinematic brick slides down half a cell.
-    const std::vector<Vec2> slid =
-        engine::physics::testing::BoxPoints({0.4f, 1.6f}, {0.38f, 0.38f});
-    ShapeDef brickDef;
-    brickDef.layer = kBrickLayer;
-    BodyId slider = world.CreateBody(MakeBody(BodyType::Kinematic, {}));
-    ShapeId slidId = world.AddPolygon(slider, slid, brickDef);
-    (void)world.RayCast({0.0f, 0.0f}, {0.0f, 1.0f}, ~0u);
-    world.SetTransform(slider, {0.0f, -0.4f}, 0.0f);
-    std::vector<Vec2> moved = slid;
-    for (Vec2& p : moved) p.y -= 0.4f;
-    known.push_back({slidId, WorldShape::Polygon(moved.data(), 4), kBrickLayer});
-
-    auto expected = [&](Vec2 origin, Vec2 dir, std::uint32_t mask) {
-        std::optional<std::pair<ShapeId, float>> best;
-        for (const Known& k : known) {
-            if (!k.enabled || !((mask >> k.layer) & 1u)) continue;
-            RayResult r;
-            if (!RayCastShape(k.shape, origin, dir, 1.0e30f, r)) continue;
-            if (!best || r.distance < best->second) best = std::make_pair(k.id, r.distance);
+    enum class Extra { None, WideFloor, FarPost };
+    for (const Extra extra : {Extra::None, Extra::WideFloor, Extra::FarPost}) {
+        SCOPED_TRACE(static_cast<int>(extra));
+        const auto board = engine::physics::testing::MakeGameBoard(42, 2024);
+        CollisionWorld world(0.8f);
+        std::vector<Known> known;
+        auto polygon = [&](const std::vector<Vec2>& pts, BodyType type, int layer) -> Known& {
+            ShapeDef def;
+            def.layer = layer;
+            BodyId body = world.CreateBody(MakeBody(type, {}));
+            known.push_back({world.AddPolygon(body, pts, def),
+                             WorldShape::Polygon(pts.data(), static_cast<int>(pts.size())), layer});
+            return known.back();
+        };
+        for (const auto& pts : board.walls) polygon(pts, BodyType::Static, 0);
+        for (const auto& pts : board.bricks) polygon(pts, BodyType::Static, kBrickLayer);
+        if (extra == Extra::WideFloor)  // 100 cells across, under the field
+            polygon(engine::physics::testing::BoxPoints({0.0f, -6.0f}, {40.0f, 0.1f}),
+                    BodyType::Static, 0);
+        if (extra == Extra::FarPost)  // 300 units off: 380 x 380 cells of 0.8 would be too many
+            polygon(engine::physics::testing::BoxPoints({300.0f, 300.0f}, {0.5f, 0.5f}),
+                    BodyType::Static, 0);
+        std::mt19937 rng(5);
+        auto uniform = [&](float lo, float hi) {
+            return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < 60; ++i) {
+            const Vec2 at = board.freeCells[rng() % board.freeCells.size()] +
+                            Vec2{uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f)};
+            BodyDef def = MakeBody(BodyType::Dynamic, at);
+            def.velocity = {uniform(-15.0f, 15.0f), uniform(-15.0f, 15.0f)};
+            ShapeDef ball;
+            ball.layer = kBallLayer;
+            known.push_back({world.AddCircle(world.CreateBody(def), {}, kBallRadius, ball),
+                             WorldShape::Circle(at, kBallRadius), kBallLayer});
         }
-        return best;
-    };
-    const std::uint32_t masks[] = {~0u, ~(1u << kBallLayer), 1u << kBallLayer, 1u << kBrickLayer};
-    const Vec2 axes[] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
-    int hits = 0;
-    for (int i = 0; i < 4000; ++i) {
-        // Mostly inside the field; some from well outside it.
-        const float spread = i % 5 == 0 ? 8.0f : 3.0f;
-        const Vec2 origin{uniform(-spread, spread), uniform(-spread * 1.6f, spread * 1.6f)};
-        const float a = uniform(0.0f, 2.0f * kPi);
-        const Vec2 dir = i % 7 == 0 ? axes[i % 4] : Vec2{std::cos(a), std::sin(a)};
-        const std::uint32_t mask = masks[i % 4];
-        const auto want = expected(origin, dir.Normalized(), mask);
-        const auto got = world.RayCast(origin, dir, mask);
-        ASSERT_EQ(got.has_value(), want.has_value()) << i;
-        if (!got) continue;
-        ++hits;
-        EXPECT_EQ(got->shape, want->first) << i;
-        EXPECT_EQ(got->distance, want->second) << i;
+        {
+            const Vec2 at = board.freeCells.back();
+            ShapeDef def = Trigger(kPickupLayer);
+            known.push_back(
+                {world.AddCircle(world.CreateBody(MakeBody(BodyType::Static, at)), {}, 0.3f, def),
+                 WorldShape::Circle(at, 0.3f), kPickupLayer});
+        }
+        Known& off = polygon(board.bricks[3], BodyType::Static, kBrickLayer);
+        world.SetEnabled(world.GetBody(off.id), false);
+        off.enabled = false;
+        // Built, queried (the grid is laid out), then a kinematic brick slides down half a cell.
+        const std::vector<Vec2> slid =
+            engine::physics::testing::BoxPoints({0.4f, 1.6f}, {0.38f, 0.38f});
+        ShapeDef brickDef;
+        brickDef.layer = kBrickLayer;
+        BodyId slider = world.CreateBody(MakeBody(BodyType::Kinematic, {}));
+        ShapeId slidId = world.AddPolygon(slider, slid, brickDef);
+        (void)world.RayCast({0.0f, 0.0f}, {0.0f, 1.0f}, ~0u);
+        world.SetTransform(slider, {0.0f, -0.4f}, 0.0f);
+        std::vector<Vec2> moved = slid;
+        for (Vec2& p : moved) p.y -= 0.4f;
+        known.push_back({slidId, WorldShape::Polygon(moved.data(), 4), kBrickLayer});
+
+        auto expected = [&](Vec2 origin, Vec2 dir, std::uint32_t mask) {
+            std::optional<std::pair<ShapeId, float>> best;
+            for (const Known& k : known) {
+                if (!k.enabled || !((mask >> k.layer) & 1u)) continue;
+                RayResult r;
+                if (!RayCastShape(k.shape, origin, dir, 1.0e30f, r)) continue;
+                if (!best || r.distance < best->second) best = std::make_pair(k.id, r.distance);
+            }
+            return best;
+        };
+        const std::uint32_t masks[] = {~0u, ~(1u << kBallLayer), 1u << kBallLayer,
+                                       1u << kBrickLayer};
+        const Vec2 axes[] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
+        int hits = 0;
+        for (int i = 0; i < 4000; ++i) {
+            // Mostly inside the field; some from well outside it.
+            const float spread = i % 5 == 0 ? 8.0f : 3.0f;
+            const Vec2 origin{uniform(-spread, spread), uniform(-spread * 1.6f, spread * 1.6f)};
+            const float a = uniform(0.0f, 2.0f * kPi);
+            const Vec2 dir = i % 7 == 0 ? axes[i % 4] : Vec2{std::cos(a), std::sin(a)};
+            const std::uint32_t mask = masks[i % 4];
+            const auto want = expected(origin, dir.Normalized(), mask);
+            const auto got = world.RayCast(origin, dir, mask);
+            ASSERT_EQ(got.has_value(), want.has_value()) << i;
+            if (!got) continue;
+            ++hits;
+            EXPECT_EQ(got->shape, want->first) << i;
+            EXPECT_EQ(got->distance, want->second) << i;
+        }
+        EXPECT_GT(hits, 2000);
     }
-    EXPECT_GT(hits, 2000);
 }
 
 }  // namespace
