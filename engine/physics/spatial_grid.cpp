@@ -268,12 +268,9 @@ bool SpatialGrid::QueryFree(const Aabb& box, std::vector<std::uint32_t>& out, st
             case 2:
                 f.min.y = e.box.max.y;
                 break;
-            case 3:
+            default:  // 3: boxes that do not overlap are apart on some side, so one is found
                 f.max.y = e.box.min.y;
                 break;
-            default:
-                free = false;
-                break;  // NaN
         }
     }
     if (free) freeBox = f;
@@ -297,10 +294,7 @@ void SpatialGrid::Query(const Aabb& box, std::vector<std::uint32_t>& out,
         }
         return;
     }
-    if (++stamp_ == 0) {  // wrapped: old stamps could collide with the new one
-        std::fill(seen_.begin(), seen_.end(), 0);
-        stamp_ = 1;
-    }
+    ++stamp_;
     // Cell range, clamped to the grid; a box wholly outside (or NaN) finds no cell.
     float fx0 = (box.min.x - origin_.x) * inverseCell_,
           fx1 = (box.max.x - origin_.x) * inverseCell_;

@@ -78,8 +78,10 @@ class SpatialGrid {
     mutable std::vector<Entry> nearItems_;
     mutable std::vector<std::uint32_t> cursor_;
     mutable std::vector<std::uint32_t> oversized_;  // too big to spread over cells: always returned
-    mutable std::vector<std::uint32_t> seen_;  // per item: query stamp, dedupes multi-cell items
-    mutable std::uint32_t stamp_ = 0;
+    // Per item: the stamp of the last query that saw it, so a multi-cell item comes once.
+    // 64 bits never wrap (a billion queries a second for five centuries).
+    mutable std::vector<std::uint64_t> seen_;
+    mutable std::uint64_t stamp_ = 0;
     std::uint32_t version_ = 1;
 };
 
@@ -94,10 +96,7 @@ void SpatialGrid::ForEachAlongRay(Vec2 origin, Vec2 dir, std::uint32_t mask, Vis
         if (entries_[slotOf_[item] - 1].bits & mask) reach = visit(item);
     }
     if (nx_ == 0) return;
-    if (++stamp_ == 0) {
-        std::fill(seen_.begin(), seen_.end(), 0);
-        stamp_ = 1;
-    }
+    ++stamp_;
     // Where the ray runs inside the grid's rectangle.
     const float cell = 1.0f / inverseCell_;
     const Vec2 lo = origin_;
