@@ -1,4 +1,5 @@
 // Event bookkeeping of the collision world: which pairs are reported, when and in what order.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,6 +305,64 @@ TEST(Contract, DynamicBodiesOtherThanABallStayPut) {
     EXPECT_EQ(s.world.GetPosition(box), (Vec2{2.0f, 3.0f}));
     EXPECT_EQ(s.world.GetLinearVelocity(box), (Vec2{4.0f, 0.0f}));
     EXPECT_EQ(s.world.GetPosition(offset), (Vec2{4.0f, 3.0f}));
+}
+
+// Two moving boxes report touching once they are within the contact margin on every axis,
+// with the reference's normal (its polygon manifold, each skin half the margin). Facing
+// boxes touch at the ends of the shared stretch of face; the reference's skin widens the
+// faces, moving its points out by up to the margin. Boxes that meet only at their corners
+// share no stretch of face: they touch with no point, where that skin gives the reference two.
+TEST(Contract, MovingBoxesTouchWithinTheMarginFacingTheReferencesNormal) {
+    struct Case {
+        const char* name;
+        Vec2 offset;  // of the second box's centre from the first's
+        bool touching;
+        int points;
+    };
+    const float h = 0.3f, gap = 0.003f;  // the margin is 0.005
+    const Case cases[] = {
+        {"faces within the margin", {2.0f * h + gap, 0.1f}, true, 2},
+        {"faces pressed in", {-0.2f, 2.0f * h - gap}, true, 2},
+        {"corners within the margin", {2.0f * h + gap, 2.0f * h + gap}, true, 0},
+        {"faces beyond the margin", {2.0f * h + 2.0f * gap, 0.0f}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        const Vec2 at{2.0f, 3.0f};
+        const ShapeId a = s.world.AddBox(s.world.CreateBody(MakeBody(BodyType::Dynamic, at)), {},
+                                         {h, h}, 0.0f, {});
+        const ShapeId b = s.world.AddBox(
+            s.world.CreateBody(MakeBody(BodyType::Dynamic, at + c.offset)), {}, {h, h}, 0.0f, {});
+        const std::vector<PhysicsEvent> events = s.Step();
+        const auto touch = std::find_if(events.begin(), events.end(), [&](const PhysicsEvent& e) {
+            return e.kind == EventKind::ContactBegin && e.a == a && e.b == b;
+        });
+        ASSERT_EQ(touch != events.end(), c.touching);
+        if (!c.touching) continue;
+        EXPECT_EQ(touch->pointCount, c.points);
+
+        const float margin = s.world.GetContactMargin();
+        b2PolygonShape boxA, boxB;
+        boxA.SetAsBox(h, h);
+        boxB.SetAsBox(h, h);
+        boxA.m_radius = boxB.m_radius = 0.5f * margin;
+        b2Transform ta, tb;
+        ta.Set({at.x, at.y}, 0.0f);
+        tb.Set({at.x + c.offset.x, at.y + c.offset.y}, 0.0f);
+        b2Manifold m;
+        b2CollidePolygons(&m, &boxA, ta, &boxB, tb);
+        ASSERT_EQ(m.pointCount, 2);
+        b2WorldManifold wm;
+        wm.Initialize(&m, ta, boxA.m_radius, tb, boxB.m_radius);
+        EXPECT_LT((touch->normal - Vec2{wm.normal.x, wm.normal.y}).Length(), 1e-5f);
+        for (int i = 0; i < touch->pointCount; ++i) {
+            const auto near = [&](const b2Vec2& q) {
+                return (touch->points[i] - Vec2{q.x, q.y}).Length() <= margin * 1.001f;
+            };
+            EXPECT_TRUE(near(wm.points[0]) || near(wm.points[1])) << i;
+        }
+    }
 }
 
 TEST(Lifetime, DestroyedOrDisabledBodiesEndTheirContacts) {
