@@ -13,7 +13,7 @@
 
 namespace Ferrowind::Glimra {
 
-class Cell : public engine::Behaviour, public IHitableByBall {
+class Cell final : public engine::Behaviour, public IHitableByBall {
   public:
     // Set in the template.
     engine::SpriteRenderer* spriteRenderer = nullptr;

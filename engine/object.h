@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/math.h"
@@ -154,7 +155,14 @@ class GameObject {
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            // A final class is matched by its exact type: a failed dynamic_cast costs a walk
+            // of the class tree, and a ball asks a brick for its cell at every hit.
+            if constexpr (std::is_final_v<T>) {
+                const Component& component = *c;  // typeid of a plain reference: no side effects
+                if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
+            } else if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
         }
         return nullptr;
     }

@@ -159,12 +159,19 @@ void PhysicsBridge::PullBodiesToTransforms() {
         if (r.colliders == 0 || !r.rigidbody || r.rigidbody->kind() != BodyKind::Dynamic) continue;
         Transform& t = r.object->transform();
         Vec2 p = physics_.GetPosition(r.body);
+        if (r.object->parent() == nullptr) {  // a ball: its world position is its own
+            const Vec3 cur = t.localPosition();
+            if (cur.x != p.x || cur.y != p.y) t.SetLocalPosition({p.x, p.y, cur.z});
+            r.syncedPosition = {p.x, p.y, cur.z};
+            r.syncedVersion = t.version();
+            r.syncedChain = ChainStamp(*r.object);
+            continue;
+        }
         Vec3 cur = t.position();
         if (cur.x != p.x || cur.y != p.y) t.SetPosition({p.x, p.y, cur.z});
         // Under a parent the world position comes back through its inverse, a hair off p;
         // remember what the transform reads so that alone is not taken for a move.
-        const bool child = r.object->parent() != nullptr;
-        r.syncedPosition = child ? t.position() : Vec3{p.x, p.y, cur.z};
+        r.syncedPosition = t.position();
         r.syncedVersion = t.version();
         r.syncedChain = ChainStamp(*r.object);
     }
@@ -173,7 +180,7 @@ void PhysicsBridge::PullBodiesToTransforms() {
 void PhysicsBridge::DeliverPhysicsEvents() {
     auto events = physics_.Events();
     auto colliderOf = [this](physics::ShapeId s) -> Collider* {
-        return physics_.IsValid(s) ? static_cast<Collider*>(physics_.GetShapeUserData(s)) : nullptr;
+        return static_cast<Collider*>(physics_.GetShapeUserData(s));  // null once destroyed
     };
     for (std::size_t i = 0; i < events.size(); ++i) {
         const physics::PhysicsEvent ev = events[i];

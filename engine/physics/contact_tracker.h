@@ -37,19 +37,20 @@ class ContactTracker {
         std::uint32_t order;
         PhysicsEvent event;
     };
-    // The sorts move these small records instead of whole events: the same comparisons on
-    // the same keys give the same order, ties included, at a fraction of the copying.
+    // The sorts move these small records instead of whole events, and compare whole integers
+    // instead of a time and then an order: the same comparisons on the same keys give the
+    // same order, ties included, with fewer branches and less copying.
     struct TouchKey {
         std::uint64_t key;
-        float time;
-        std::uint32_t order;
+        std::uint64_t when;  // WhenKey of the time and the order
         std::uint32_t index;
     };
     struct PendingKey {
-        float time;
-        std::uint32_t order;
+        std::uint64_t when;
         std::uint32_t index;
     };
+    /// Orders as (time, order) does: the time's bits made to sort as integers, then the order.
+    static std::uint64_t WhenKey(float time, std::uint32_t order);
     void Emit(const PairTouch& t, EventKind kind, float time);
     void SortTouches();
 
@@ -92,11 +93,9 @@ void ContactTracker::Finish(Carry&& carry, std::vector<PhysicsEvent>& events) {
     pendingKeys_.clear();
     for (std::size_t k = 0; k < pending_.size(); ++k)
         pendingKeys_.push_back(
-            {pending_[k].time, pending_[k].order, static_cast<std::uint32_t>(k)});
+            {WhenKey(pending_[k].time, pending_[k].order), static_cast<std::uint32_t>(k)});
     std::sort(pendingKeys_.begin(), pendingKeys_.end(),
-              [](const PendingKey& a, const PendingKey& b) {
-                  return a.time != b.time ? a.time < b.time : a.order < b.order;
-              });
+              [](const PendingKey& a, const PendingKey& b) { return a.when < b.when; });
     events.clear();
     for (const PendingKey& k : pendingKeys_) events.push_back(pending_[k.index].event);
     pairs_.swap(next_);

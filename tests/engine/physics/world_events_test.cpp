@@ -200,6 +200,23 @@ TEST(ContactEvents, ImpactsWithinOneStepAreReportedInTimeOrder) {
     }
 }
 
+TEST(ContactEvents, ContactsEndedSinceTheLastStepComeBeforeItsNewOnes) {
+    Scene s;
+    ShapeId first = s.Brick(BodyType::Static, {4.0f, 3.0f});
+    ShapeId second = s.Brick(BodyType::Static, {2.0f, 6.0f});
+    // Hits its brick at 2% of the first step and is well clear of it by the second.
+    ShapeId bouncer = s.Ball({4.0f - kBrickHalf - kBallRadius - 0.01f, 3.0f}, {60.0f, 0.0f});
+    // 1/3 a step: reaches its brick at 80% of the second step.
+    ShapeId latecomer = s.Ball({2.0f, 6.0f - kBrickHalf - kBallRadius - 0.6f}, {0.0f, 40.0f});
+    auto events = s.Step();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(Has(events, EventKind::ContactBegin, bouncer, first));
+    events = s.Step();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(Has({events[0]}, EventKind::ContactEnd, bouncer, first));
+    EXPECT_TRUE(Has({events[1]}, EventKind::ContactBegin, latecomer, second));
+}
+
 TEST(ContactEvents, ReflectionKeepsSpeedAndScalesNormalPartByRestitution) {
     struct Case {
         float ballRestitution, wallRestitution, expectedVy;
