@@ -23,6 +23,7 @@ void BodyStore::UpdateShape(std::uint32_t index) {
     }
     Aabb old = s.box;
     s.box = s.world.Bounds();
+    bodies[s.body].resting = false;  // a new radius, place or layer makes another step
     bool belongs = BelongsInGrid(s);
     if (s.inGrid && !belongs) staticGrid.Remove(index, old);
     if (belongs) staticGrid.Insert(index, s.box, 1u << s.layer);  // moves it if already in

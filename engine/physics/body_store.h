@@ -35,7 +35,8 @@ struct Body {
     Aabb freeBox;
     std::uint32_t freeVersion = 0;
     std::uint32_t freeMask = 0;
-    bool ball = false;  // one circle on the body's origin: MoveBall's case
+    bool ball = false;     // one circle on the body's origin: MoveBall's case
+    bool resting = false;  // its last step left it as it was: the next may be replayed
 };
 
 struct Shape {

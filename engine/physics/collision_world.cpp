@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/physics/body_store.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr int kMaxImpactsPerStep = 16;  // a ball wedged in a corner gives up the rest of the step
 constexpr float kSkin = 1.0e-4f;        // gap left after an impact so the next sweep starts outside
 constexpr float kRayLength = 1.0e30f;
+constexpr int kRestingTouches = 4;  // a ball at rest touches the floor, maybe a wall or two
+
+bool SameBits(Vec2 a, Vec2 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;  // -0 is not 0 here: the step could tell them apart
+}
 
 struct TriggerCrossing {
     std::uint32_t mover;
@@ -31,6 +37,23 @@ Aabb SweptCircleBounds(Vec2 c, Vec2 delta, float r) {
 }
 
 }  // namespace
+
+// A ball's step that left it exactly as it found it (a ball lying on the floor under
+// gravity). A step depends only on what is recorded here, the ball's shape and the static
+// grid, so while all of it holds the next step is the same step, touches included, and is
+// replayed instead of worked out again.
+struct RestingStep {
+    Vec2 position;
+    Vec2 velocity;
+    Vec2 gravity;
+    float dt = 0.0f;
+    float gravityScale = 0.0f;
+    std::uint32_t gridVersion = 0;
+    std::uint32_t mask = 0;
+    std::uint32_t triggerChanges = 0;
+    int touchCount = 0;
+    PairTouch touches[kRestingTouches];
+};
 
 // The step, on top of the storage of bodies and shapes (body_store.h).
 struct CollisionWorld::Impl : BodyStore {
@@ -49,6 +72,9 @@ struct CollisionWorld::Impl : BodyStore {
     std::vector<std::uint32_t> candidates;
     std::vector<TriggerCrossing> crossings;
     std::vector<PhysicsEvent> events;
+    std::vector<RestingStep> restingSteps;  // by body slot, read while Body::resting
+    // Switching a shape to or from a trigger changes steps without changing the grid.
+    std::uint32_t triggerChanges = 0;
 
     bool Active(const Body& b) const {
         return b.dirty || (b.enabled && b.type == BodyType::Dynamic);
@@ -111,6 +137,40 @@ struct CollisionWorld::Impl : BodyStore {
         s.box = {{c.x - r, c.y - r}, {c.x + r, c.y + r}};
         return true;
     }
+    void RememberIfResting(std::uint32_t index, Vec2 startPosition, Vec2 startVelocity, float dt,
+                           std::size_t firstTouch) {
+        Body& body = bodies[index];
+        const std::size_t touches = tracker.TouchCount() - firstTouch;
+        if (!SameBits(body.velocity, startVelocity) || body.freeVersion != 0 ||
+            touches > kRestingTouches)
+            return;
+        if (restingSteps.size() < bodies.size()) restingSteps.resize(bodies.size());
+        RestingStep& r = restingSteps[index];
+        r.position = startPosition;
+        r.velocity = startVelocity;
+        r.gravity = gravity;
+        r.dt = dt;
+        r.gravityScale = body.gravityScale;
+        r.gridVersion = staticGrid.Version();
+        r.mask = layerMask[shapes[body.firstShape].layer];
+        r.triggerChanges = triggerChanges;
+        r.touchCount = static_cast<int>(touches);
+        for (std::size_t k = 0; k < touches; ++k) r.touches[k] = tracker.TouchAt(firstTouch + k);
+        body.resting = true;
+    }
+    bool ReplayRest(std::uint32_t index, float dt) {
+        const Body& body = bodies[index];
+        if (!body.resting) return false;
+        const RestingStep& r = restingSteps[index];
+        if (!SameBits(body.position, r.position) || !SameBits(body.velocity, r.velocity) ||
+            !SameBits(gravity, r.gravity) || dt != r.dt || body.gravityScale != r.gravityScale ||
+            staticGrid.Version() != r.gridVersion ||
+            layerMask[shapes[body.firstShape].layer] != r.mask ||
+            triggerChanges != r.triggerChanges)
+            return false;
+        for (int k = 0; k < r.touchCount; ++k) tracker.Add(r.touches[k]);
+        return true;
+    }
     void CollideDynamicPairs();
     void CollideDirtyBodies();
 };
@@ -122,6 +182,9 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
     Body& body = bodies[index];
     const std::uint32_t si = body.firstShape;
     Shape& s = shapes[si];
+    const Vec2 startPosition = body.position, startVelocity = body.velocity;
+    const std::size_t firstTouch = tracker.TouchCount();
+    body.resting = false;
     if (body.gravityScale != 0.0f) body.velocity += gravity * (body.gravityScale * dt);
     const float r = s.world.radius;
     const std::uint32_t layers = layerMask[s.layer];
@@ -229,6 +292,8 @@ void CollisionWorld::Impl::MoveBall(std::uint32_t index, float dt) {
     }
     place();
     for (std::uint32_t ci : candidates) TestPair(si, ci, 1.0f);
+    if (SameBits(body.position, startPosition))
+        RememberIfResting(index, startPosition, startVelocity, dt, firstTouch);
 }
 
 void CollisionWorld::Impl::CollideDynamicPairs() {
@@ -345,6 +410,7 @@ BodyId CollisionWorld::CreateBody(const BodyDef& def) {
     b.shapes.clear();
     b.shapeCount = 0;
     b.ball = false;
+    b.resting = false;
     b.freeVersion = 0;
     w.MarkDirty(index);
     w.SyncDynamicList(index);
@@ -482,6 +548,7 @@ void CollisionWorld::SetTrigger(ShapeId id, bool isTrigger) {
     Shape* s = impl_->GetShape(id);
     if (!s || s->isTrigger == isTrigger) return;
     s->isTrigger = isTrigger;
+    impl_->triggerChanges += 1;
     impl_->MarkDirty(s->body);
 }
 
@@ -511,7 +578,7 @@ void CollisionWorld::Step(float dt) {
         Body& b = w.bodies[i];
         // Only one circle on its origin moves (the header's contract).
         if (!b.enabled || !b.ball) continue;
-        if (!w.CoastBall(b, dt)) w.MoveBall(i, dt);
+        if (!w.CoastBall(b, dt) && !w.ReplayRest(i, dt)) w.MoveBall(i, dt);
     }
     w.CollideDynamicPairs();
     w.CollideDirtyBodies();

@@ -23,6 +23,9 @@ class ContactTracker {
 
     static std::uint64_t Key(std::uint32_t serialA, std::uint32_t serialB, bool trigger);
     void Add(PairTouch touch);
+    /// The touches added so far this step, in the order they came.
+    std::size_t TouchCount() const { return touches_.size(); }
+    const PairTouch& TouchAt(std::size_t i) const { return touches_[i]; }
 
     /// Builds this step's events. A known pair that was not touched this step ends unless
     /// `carry(a, b)` says neither side moved or changed, in which case it simply goes on.
