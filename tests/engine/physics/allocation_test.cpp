@@ -21,15 +21,7 @@ TEST(Allocation, SteadyStepsAllocateNothing) {
     world.SetLayerCollision(kBallLayer, kBallLayer, false);
     world.SetLayerCollision(kGreenLayer, kBallLayer, false);
     world.SetGravity({0.0f, -9.8f});
-    std::vector<BodyId> bricks;
-    for (const auto& pts : board.bricks) {
-        BodyDef def;
-        def.type = BodyType::Kinematic;
-        BodyId b = world.CreateBody(def);
-        world.AddPolygon(b, pts, {});
-        bricks.push_back(b);
-    }
-    for (const auto& pts : board.walls) world.AddPolygon(world.CreateBody({}), pts, {});
+    const std::vector<BodyId> bricks = testing::AddBoard(world, board);
     BodyDef zoneDef;
     zoneDef.position = {2.8f, 0.5f};
     BodyId zone = world.CreateBody(zoneDef);

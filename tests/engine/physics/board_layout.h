@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/physics/collision_world.h"
 
 namespace engine::physics::testing {
 
@@ -75,6 +76,21 @@ inline BoardLayout MakeBoard(int rows, int brickCount, std::uint32_t seed) {
         b.bricks.push_back(BrickPoints(c, s, static_cast<int>(rng() % 5)));
     }
     return b;
+}
+
+/// The board's bricks as kinematic bodies (the board slides them between turns), then its
+/// walls as static ones; returns the bricks' bodies.
+inline std::vector<BodyId> AddBoard(CollisionWorld& world, const BoardLayout& board) {
+    std::vector<BodyId> bricks;
+    for (const auto& pts : board.bricks) {
+        BodyDef def;
+        def.type = BodyType::Kinematic;
+        BodyId b = world.CreateBody(def);
+        world.AddPolygon(b, pts, {});
+        bricks.push_back(b);
+    }
+    for (const auto& pts : board.walls) world.AddPolygon(world.CreateBody({}), pts, {});
+    return bricks;
 }
 
 /// The game's own field, in the game's world units: 7 columns across the 5.625-unit wide

@@ -38,15 +38,7 @@ inline RunRecord RunSharedBoard(int balls, int steps) {
     CollisionWorld world(BoardLayout::kCell);
     constexpr int kBallLayer = 1;
     world.SetLayerCollision(kBallLayer, kBallLayer, false);
-    std::vector<BodyId> bricks;
-    for (const auto& pts : board.bricks) {
-        BodyDef def;
-        def.type = BodyType::Kinematic;
-        BodyId b = world.CreateBody(def);
-        world.AddPolygon(b, pts, {});
-        bricks.push_back(b);
-    }
-    for (const auto& pts : board.walls) world.AddPolygon(world.CreateBody({}), pts, {});
+    const std::vector<BodyId> bricks = AddBoard(world, board);
     // A trigger strip the balls keep crossing, so trigger events are part of the record.
     BodyId strip = world.CreateBody({});
     ShapeDef trigger;
