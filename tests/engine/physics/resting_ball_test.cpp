@@ -84,6 +84,42 @@ TEST(RestingBalls, ReplayedStepsAreTheStepsWorkedOut) {
     EXPECT_GT(stays, 1000);  // the balls did lie still and touching, step after step
 }
 
+// A ball lying among more touches than a replay keeps (the floor and four pick-ups) is
+// worked out afresh every step, with the same outcome as ever. It is the last body made, so
+// a record overrunning its touches would run off the end of the records.
+TEST(RestingBalls, ABallWithMoreTouchesThanAReplayKeepsIsWorkedOutAsEver) {
+    struct Crowded : Scene {
+        ShapeId ball, farTrigger;
+        std::vector<ShapeId> pickUps;
+        Crowded() {
+            world.SetGravity({0.0f, -9.8f});
+            const BodyId far = world.CreateBody(MakeBody(BodyType::Static, {40.0f, 40.0f}));
+            farTrigger = world.AddBox(far, {}, {0.1f, 0.1f}, 0.0f, Trigger());
+            for (const float dx : {-0.06f, -0.02f, 0.02f, 0.06f}) {
+                const BodyId p = world.CreateBody(MakeBody(BodyType::Static, {2.0f + dx, 0.05f}));
+                pickUps.push_back(world.AddCircle(p, {}, 0.1f, Trigger()));
+            }
+            ball = Ball({2.0f, 0.3f}, {}, Solid(0.0f), 1.2f);
+        }
+    };
+    Crowded replayed, workedOut;
+    int floorStays = 0, pickUpsMet = 0;
+    for (int step = 0; step < 120; ++step) {
+        workedOut.world.SetTrigger(workedOut.farTrigger, false);
+        workedOut.world.SetTrigger(workedOut.farTrigger, true);
+        const auto a = replayed.Step();
+        ASSERT_TRUE(SameEvents(a, workedOut.Step())) << "step " << step;
+        const BodyId ra = replayed.BodyOf(replayed.ball), wa = workedOut.BodyOf(workedOut.ball);
+        ASSERT_TRUE(SameBits(replayed.world.GetPosition(ra), workedOut.world.GetPosition(wa)));
+        floorStays += testing::Has(a, EventKind::ContactStay, replayed.floor, replayed.ball);
+        for (const ShapeId p : replayed.pickUps)
+            pickUpsMet += testing::Has(a, EventKind::TriggerBegin, p, replayed.ball);
+    }
+    EXPECT_GT(floorStays, 90);  // it lay on the floor for most of the run
+    EXPECT_EQ(pickUpsMet, 4);   // each pick-up met once, and kept touching
+    EXPECT_NEAR(replayed.world.GetPosition(replayed.BodyOf(replayed.ball)).y, kBallRadius, 1e-3f);
+}
+
 struct Change {
     const char* name;
     std::function<void(RestingScene&, BodyId ball)> apply;
