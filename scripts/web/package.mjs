@@ -32,7 +32,13 @@ const icons = readdirSync(join(webDir, 'icons')).filter((f) => f.endsWith('.png'
 for (const icon of icons) copyFileSync(join(webDir, 'icons', icon), join(site, icon));
 copyFileSync(join(webDir, 'manifest.webmanifest'), join(site, 'manifest.webmanifest'));
 
-const page = readFileSync(join(webDir, 'index.html'), 'utf8').replace('/*GAME_FILES*/null', JSON.stringify(game));
+// Preloads in the same mode as the loader's fetch() (cors, same-origin credentials), or the
+// browser would download each file twice.
+const preloads = ['wasm', 'js', 'data']
+    .map((ext) => `<link rel="preload" href="${game[ext].url}" as="fetch" crossorigin>`).join('\n');
+const page = readFileSync(join(webDir, 'index.html'), 'utf8')
+    .replace('/*GAME_FILES*/null', JSON.stringify(game))
+    .replace('<!--PRELOADS-->', preloads);
 writeFileSync(join(site, 'index.html'), page);
 
 // One version for the whole page: any change in any file makes the service worker new, and it

@@ -133,6 +133,15 @@ async function main() {
     const page = await phone.newPage();
     watchConsole(page, 'phone');
     let loaded = false;
+    // The page's own requests for the game's files (the offline copy's come from the service
+    // worker): who asked for each, in order.
+    const askers = new Map();
+    const network = await phone.newCDPSession(page);
+    await network.send('Network.enable');
+    network.on('Network.requestWillBeSent', (e) => {
+      const name = new URL(e.request.url).pathname.slice(1);
+      if (/^plinkstone\.[0-9a-f]{12}\./.test(name)) askers.set(name, [...(askers.get(name) || []), e.initiator.type]);
+    });
 
     await check('the page loads within its download budget, all files compressed', async () => {
       await page.goto(url, { timeout: waitMs });
@@ -147,6 +156,20 @@ async function main() {
       return `${(stats.bytes / 1e6).toFixed(3)} MB in ${stats.requests.length} requests`;
     });
     const needLoad = () => expect(loaded, 'the page did not load');
+
+    await check('a first visit asks for the game\'s files from the page\'s head, each once', async () => {
+      needLoad();
+      const game = [...askers.keys()];
+      expect(['js', 'wasm', 'data'].every((ext) => game.some((n) => n.endsWith(`.${ext}`))),
+             `game files seen: ${game.join(', ')}`);
+      for (const name of game) {
+        const by = askers.get(name);
+        expect(by[0] === 'parser', `${name} was first asked for by ${by[0]}, not the HTML`);
+        expect(by.length === 1, `${name} was requested ${by.length} times (${by.join(', ')})`);
+      }
+      await network.detach();
+      return game.join(', ');
+    });
 
     await check('the game draws (a screenshot of the canvas is not one colour)', async () => {
       needLoad();
