@@ -20,7 +20,7 @@ foreach(font IN LISTS web_font_names)
     set(out "${CMAKE_BINARY_DIR}/web-fonts/${font}")
     add_custom_command(OUTPUT "${out}"
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/web-fonts"
-      COMMAND "${PYFTSUBSET}" "${web_fonts}/${font}" "--unicodes=${web_font_ranges}" "--no-hinting" "--layout-features=" "--drop-tables+=FFTM,GSUB,GPOS,GDEF"
+      COMMAND "${PYFTSUBSET}" "${web_fonts}/${font}" "--unicodes=${web_font_ranges}" "--no-hinting" "--layout-features=" "--drop-tables+=FFTM,GSUB,GPOS,GDEF,MATH,kern"
               "--output-file=${out}"
       DEPENDS "${web_fonts}/${font}"
       COMMENT "Keeping the glyphs the game uses from ${font}")
@@ -32,6 +32,10 @@ foreach(font IN LISTS web_font_names)
   target_link_options(plinkstone PRIVATE "SHELL:--preload-file ${out}@/assets/${font}")
 endforeach()
 add_custom_target(plinkstone_web_fonts DEPENDS ${web_font_files})
+if(PYFTSUBSET)
+  # Cut without a kern table, every pair's kerning is 0: the atlases need not ask for 95 x 95.
+  target_compile_definitions(plinkstone_render PRIVATE PLINKSTONE_FONTS_WITHOUT_KERNING)
+endif()
 add_dependencies(plinkstone plinkstone_web_fonts)
 
 set_target_properties(plinkstone PROPERTIES

@@ -36,8 +36,11 @@ struct Rendered {
 
 }  // namespace
 
-bool GlyphAtlas::Build(const std::string& fontFile, int pixelSize) {
-    TTF_Font* font = TTF_OpenFont(fontFile.c_str(), pixelSize);
+bool GlyphAtlas::Build(const std::vector<std::uint8_t>& fontBytes, int pixelSize) {
+    // From memory: FreeType reads a glyph in many small pieces, each a file read otherwise
+    // (and on the web each of those a trip out of the wasm and back).
+    SDL_RWops* source = SDL_RWFromConstMem(fontBytes.data(), static_cast<int>(fontBytes.size()));
+    TTF_Font* font = source ? TTF_OpenFontRW(source, 1, pixelSize) : nullptr;
     if (!font) return false;
     // Light hinting keeps shapes true when the atlas is scaled down a little.
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
@@ -116,6 +119,7 @@ bool GlyphAtlas::Build(const std::string& fontFile, int pixelSize) {
     }
 
     kerning_.assign(static_cast<std::size_t>(kCount * kCount), 0);
+#ifndef PLINKSTONE_FONTS_WITHOUT_KERNING  // the page's fonts are cut without a kern table
     if (TTF_GetFontKerning(font)) {
         for (int a = 0; a < kCount; ++a) {
             for (int b = 0; b < kCount; ++b) {
@@ -125,6 +129,7 @@ bool GlyphAtlas::Build(const std::string& fontFile, int pixelSize) {
             }
         }
     }
+#endif
     TTF_CloseFont(font);
     return true;
 }

@@ -22,8 +22,9 @@ class GlyphAtlas {
     static constexpr int kLast = 126;
     static constexpr int kCount = kLast - kFirst + 1;
 
-    /// Rasterises the font file at `pixelSize` into `pixels` (ARGB, white, alpha = ink).
-    bool Build(const std::string& fontFile, int pixelSize);
+    /// Rasterises the font (a whole font file's bytes, kept by the caller) at `pixelSize`
+    /// into `pixels` (ARGB, white, alpha = ink).
+    bool Build(const std::vector<std::uint8_t>& font, int pixelSize);
 
     int PixelSize() const { return pixelSize_; }
     int CapHeight() const { return capHeight_; }

@@ -27,6 +27,16 @@ int ShapeIndex(Shape s) {
     return static_cast<int>(s == Shape::Capsule ? Shape::RoundedRect : s);
 }
 
+bool ReadFontFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::size_t size = 0;
+    void* data = SDL_LoadFile(path.c_str(), &size);
+    if (data == nullptr) return false;
+    const auto* begin = static_cast<const std::uint8_t*>(data);
+    bytes.assign(begin, begin + size);
+    SDL_free(data);
+    return true;
+}
+
 }  // namespace
 
 Renderer::~Renderer() {
@@ -75,6 +85,13 @@ bool Renderer::Init(SDL_Window* window, int logicalWidth, int logicalHeight) {
         Shutdown();
         return false;
     }
+    for (int i = 0; i < 2; ++i) {
+        if (!ReadFontFile(fontFiles_[i], fontBytes_[i])) {
+            SDL_Log("renderer: cannot read %s: %s", fontFiles_[i].c_str(), SDL_GetError());
+            Shutdown();
+            return false;
+        }
+    }
     if (!CreateSolidTexture()) {
         SDL_Log("renderer: no texture: %s", SDL_GetError());
         Shutdown();
@@ -105,6 +122,7 @@ void Renderer::Shutdown() {
     target_ = nullptr;
     if (ttfStarted_) TTF_Quit();
     ttfStarted_ = false;
+    for (auto& bytes : fontBytes_) std::vector<std::uint8_t>().swap(bytes);
     window_ = nullptr;
 }
 
@@ -454,7 +472,7 @@ const GlyphAtlas* Renderer::AtlasFor(float emOutputPx, bool bold, SDL_Texture** 
     TextAtlas& a = atlases_[bold ? 1 : 0][bucket];
     if (!a.glyphs && !a.failed && renderer_) {
         auto glyphs = std::make_unique<GlyphAtlas>();
-        if (glyphs->Build(fontFiles_[bold ? 1 : 0], kTextBuckets[bucket])) {
+        if (glyphs->Build(fontBytes_[bold ? 1 : 0], kTextBuckets[bucket])) {
             a.texture = Upload(glyphs->Width(), glyphs->Height(), glyphs->Pixels().data());
             std::vector<std::uint32_t>().swap(glyphs->Pixels());
         }

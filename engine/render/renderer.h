@@ -166,7 +166,8 @@ class Renderer {
     mutable std::array<std::array<SDL_Texture*, kShapeLevels.size()>, kShapeCount> shapes_{};
     SDL_Texture* solid_ = nullptr;
 
-    std::array<std::string, 2> fontFiles_;  // [regular, bold]
+    std::array<std::string, 2> fontFiles_;                // [regular, bold]
+    std::array<std::vector<std::uint8_t>, 2> fontBytes_;  // their contents, read once
     struct TextAtlas {
         std::unique_ptr<GlyphAtlas> glyphs;
         SDL_Texture* texture = nullptr;
