@@ -27,8 +27,10 @@ cmake_lib() {  # name source-dir cmake-args...
 
 # No threads, no dlopen on the web; WAL needs shared memory the web's file system lacks, and
 # without it a request for WAL quietly keeps the rollback journal. The rest is SQL the stores
-# never use (they need tables, an index, upserts, transactions, AUTOINCREMENT and a few pragmas),
-# left out because the page's download is mostly code.
+# never use (they need tables, indexes, INSERT OR REPLACE/IGNORE, transactions, AUTOINCREMENT,
+# CHECK, NOT INDEXED/INDEXED BY, and the pragmas integrity_check, table_info, journal_mode,
+# synchronous and writable_schema), left out because the page's download is mostly code.
+# (Leaving out ATTACH, VACUUM or DESERIALIZE breaks the link: other parts still call into them.)
 sqlite_omit="-DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_TRIGGER
   -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_ALTERTABLE -DSQLITE_OMIT_ANALYZE
   -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_DECLTYPE
@@ -37,7 +39,12 @@ sqlite_omit="-DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -DSQLITE_OMIT_DEPREC
   -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_VIEW -DSQLITE_OMIT_VIRTUALTABLE -DSQLITE_OMIT_REINDEX
   -DSQLITE_OMIT_CTE -DSQLITE_OMIT_BLOB_LITERAL -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_OMIT_XFER_OPT
   -DSQLITE_OMIT_OR_OPTIMIZATION -DSQLITE_OMIT_BETWEEN_OPTIMIZATION -DSQLITE_OMIT_LIKE_OPTIMIZATION
-  -DSQLITE_DEFAULT_MEMSTATUS=0"
+  -DSQLITE_DEFAULT_MEMSTATUS=0
+  -DSQLITE_OMIT_AUTOVACUUM -DSQLITE_OMIT_COMPOUND_SELECT -DSQLITE_OMIT_CAST
+  -DSQLITE_OMIT_AUTOMATIC_INDEX -DSQLITE_OMIT_BTREECOUNT -DSQLITE_OMIT_COMPILEOPTION_DIAGS
+  -DSQLITE_OMIT_GENERATED_COLUMNS -DSQLITE_OMIT_HEX_INTEGER
+  -DSQLITE_OMIT_LOCALTIME -DSQLITE_OMIT_QUICKBALANCE -DSQLITE_OMIT_TRUNCATE_OPTIMIZATION
+  -DSQLITE_OMIT_UPSERT -DSQLITE_OMIT_SCHEMA_VERSION_PRAGMAS -DSQLITE_UNTESTABLE -DSQLITE_MAX_EXPR_DEPTH=0"
 sqlite_omit="$(echo $sqlite_omit)"
 
 build_sqlite() {
@@ -82,8 +89,14 @@ cmake_lib freetype "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON 
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &
 freetype_pid=$!
 # No game controllers, haptics, sensors, power or locale: the game reads touch, mouse and keys.
+# No offscreen, dummy or disk drivers (a page has its canvas and Web Audio), and none of the
+# pixel formats the game never makes: YUV, palettes, RLE and 16-bit RGB lookup tables. The
+# blitters for 32-bit pixels and the software renderer stay: they draw where WebGL is missing.
+sdl_lean="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_N_RGB565=0"
 cmake_lib sdl2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
+  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
+  -DSDL_OFFSCREEN=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DISKAUDIO=OFF \
+  -DCMAKE_C_FLAGS="$sdl_lean"
 wait "$sqlite_pid"
 wait "$freetype_pid"
 cmake_lib sdl2_ttf "$(src libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF

@@ -248,6 +248,39 @@ async function main() {
       return `files ${JSON.stringify(files)}`;
     });
 
+    await check('a damaged save is set aside and its readable values carried into a fresh one', async () => {
+      needLoad();
+      const key = 'webtest.damage';
+      const value = 0x5a5a5a;  // three bytes in the file, right after the key
+      await savePref(page, key, value);
+      await page.evaluate(() => Module.plinkstonePersist.idle());
+      // One byte of the table's own copy of the row (the first of its three in the file): the
+      // check at start must catch it, and the two spare copies outvote it.
+      const flipped = await page.evaluate((k) => {
+        const name = 'plinkstone.file.prefs.sqlite';
+        const raw = atob(localStorage.getItem(name));
+        const at = raw.indexOf(k);
+        if (at < 0) return false;
+        const bytes = Uint8Array.from(raw, (c) => c.charCodeAt(0));
+        bytes[at + k.length] ^= 0x0f;
+        localStorage.setItem(name, btoa(String.fromCharCode(...bytes)));
+        return true;
+      }, key);
+      expect(flipped, 'the saved file does not hold the key');
+      const said = [];
+      const listen = (msg) => said.push(msg.text());
+      page.on('console', listen);
+      await page.reload({ timeout: waitMs });
+      await waitRunning(page);
+      page.off('console', listen);
+      const read = await readPref(page, key);
+      expect(read === value, `read ${read} after the reload, saved ${value}`);
+      const files = Object.keys(await page.evaluate(() => Module.plinkstonePersist.files()));
+      expect(files.some((f) => f.startsWith('prefs.sqlite.damaged-')), `no damaged file set aside: ${files.join(', ')}`);
+      expect(said.some((t) => t.includes('is damaged') && t.includes('fresh file')), `the game did not say so: ${said.join(' | ')}`);
+      return files.join(', ');
+    });
+
     await check('hiding the page saves what the game has not flushed', async () => {
       needLoad();
       const value = 1000 + Math.floor(Math.random() * 100000);
