@@ -14,29 +14,32 @@
 
 namespace engine::physics {
 
-struct Body {
-    std::uint32_t generation = 0;
-    bool alive = false;
-    BodyType type = BodyType::Static;
+// What the step reads for every moving ball comes first and fits one cache line; the body
+// starts a line, so with hundreds of balls a coasting ball costs one line here, not three.
+struct alignas(64) Body {
     Vec2 position;
-    float angle = 0.0f;
-    Vec2 scale{1.0f, 1.0f};
     Vec2 velocity;
     float gravityScale = 0.0f;
-    bool enabled = true;
-    bool dirty = false;  // moved or changed since the last step
-    void* userData = nullptr;
-    std::vector<std::uint32_t> shapes;
     // The step reads these instead of `shapes`, whose storage lies elsewhere on the heap.
-    std::uint32_t shapeCount = 0;
     std::uint32_t firstShape = 0;
     // A box of the static grid known to be empty (for the layers in freeMask) while the grid
     // keeps version freeVersion: a ball whose step stays inside needs no lookup.
     Aabb freeBox;
     std::uint32_t freeVersion = 0;
     std::uint32_t freeMask = 0;
+    bool enabled = true;
     bool ball = false;     // one circle on the body's origin: MoveBall's case
     bool resting = false;  // its last step left it as it was: the next may be replayed
+    bool dirty = false;    // moved or changed since the last step
+
+    std::uint32_t generation = 0;
+    bool alive = false;
+    BodyType type = BodyType::Static;
+    float angle = 0.0f;
+    Vec2 scale{1.0f, 1.0f};
+    void* userData = nullptr;
+    std::vector<std::uint32_t> shapes;
+    std::uint32_t shapeCount = 0;
 };
 
 struct Shape {
