@@ -14,13 +14,11 @@ namespace engine::physics {
 namespace {
 
 using testing::kBallRadius;
-using testing::kCell;
+using testing::kBrickHalf;
 using testing::MakeBody;
 using testing::Scene;
 using testing::Solid;
 using testing::Trigger;
-
-constexpr float kBrickHalf = 0.95f * kCell * 0.5f;
 
 // Balls that come to rest: on the floor, wedged in a corner, on a brick, and one falling
 // onto the floor later; all with no bounce, as the game's green balls have.

@@ -17,13 +17,11 @@ namespace {
 using testing::Count;
 using testing::Has;
 using testing::kBallRadius;
-using testing::kCell;
+using testing::kBrickHalf;
 using testing::MakeBody;
 using testing::Scene;
 using testing::Solid;
 using testing::Trigger;
-
-constexpr float kBrickHalf = 0.95f * kCell * 0.5f;
 
 TEST(TriggerEvents, KinematicSolidBrickTeleportedOntoKinematicTrigger) {
     Scene s;

@@ -10,6 +10,7 @@ constexpr float kFieldWidth = 5.6f;
 constexpr float kFieldHeight = 7.2f;
 constexpr float kCell = 0.8f;
 constexpr float kBallRadius = 0.07f;
+constexpr float kBrickHalf = 0.95f * kCell * 0.5f;  // a brick fills 95% of its cell
 constexpr float kWallThickness = 0.2f;
 constexpr float kDt = 1.0f / 120.0f;
 
@@ -61,8 +62,7 @@ struct Scene {
 
     ShapeId Brick(BodyType type, Vec2 center, ShapeDef def = {}) {
         BodyId b = world.CreateBody(MakeBody(type, center));
-        float h = 0.95f * kCell * 0.5f;
-        return world.AddBox(b, {}, {h, h}, 0.0f, def);
+        return world.AddBox(b, {}, {kBrickHalf, kBrickHalf}, 0.0f, def);
     }
 
     ShapeId Ball(Vec2 position, Vec2 velocity, ShapeDef def = {}, float gravityScale = 0.0f) {
