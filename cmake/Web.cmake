@@ -42,12 +42,15 @@ set_target_properties(plinkstone PROPERTIES
   SUFFIX ".js"
   LINK_DEPENDS "${web_dir}/persist.js;${web_dir}/library-funcs.json;${web_font_files}")
 target_link_options(plinkstone PRIVATE
-  -fwasm-exceptions
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -lidbfs.js
   # The page and its browser test call into the game (engine/platform/web_page.cpp).
   -sEXPORTED_RUNTIME_METHODS=ccall
+  # SDL's GLES2 renderer uses WebGL 1 as it is, without extensions; enabling every extension
+  # the browser has took a good part of making the GL context, at every start.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
   "SHELL:--pre-js ${web_dir}/persist.js"
   # SDL's audio needs these JS helpers; a file keeps CMake from mangling the '$' in their names.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-funcs.json")
