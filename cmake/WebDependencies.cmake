@@ -13,8 +13,9 @@ target_link_libraries(plinkstone_deps INTERFACE
   "${web_lib}/libSDL2_ttf.a" "${web_lib}/libSDL2_mixer.a" "${web_lib}/libfreetype.a"
   "${web_lib}/libSDL2.a" "${web_lib}/libsqlite3.a")
 
-# Every object must be built with exception support or a throw through it aborts; this file is
-# read before any target exists, so the directory-wide option reaches all of them.
-add_compile_options(-fwasm-exceptions)
+# No exceptions on the page: nothing in the game catches one, so a throw ends the game with or
+# without them, and their unwinding code was 8 KB of the compressed download. This file is read
+# before any target exists, so the directory-wide option reaches all of them.
+add_compile_options(-fno-exceptions)
 # Its libc++ has only <experimental/coroutine>, which engine/coro.h maps into std on purpose.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -5,4 +5,4 @@ add_executable(physics_hash EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/tests/web/phys
 target_link_libraries(physics_hash PRIVATE plinkstone_physics)
 target_include_directories(physics_hash PRIVATE "${CMAKE_SOURCE_DIR}")
 set_target_properties(physics_hash PROPERTIES SUFFIX ".js")
-target_link_options(physics_hash PRIVATE -fwasm-exceptions -sENVIRONMENT=node)
+target_link_options(physics_hash PRIVATE -sENVIRONMENT=node)
