@@ -55,6 +55,18 @@ target_link_options(plinkstone PRIVATE
   # SDL's audio needs these JS helpers; a file keeps CMake from mangling the '$' in their names.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-funcs.json")
 
+# The link minifies the page's script with closure (scripts/web/build.sh installs the version
+# this emscripten expects), which names in JS handed between the page and the game must survive:
+# they are quoted there. Without it the page works the same, with a larger script.
+set(web_closure "${CMAKE_SOURCE_DIR}/scripts/web/node_modules/.bin/google-closure-compiler")
+if(EXISTS "${web_closure}")
+  target_link_options(plinkstone PRIVATE "SHELL:--closure 1")
+  set_property(TARGET plinkstone PROPERTY RULE_LAUNCH_LINK
+    "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${web_closure}")
+else()
+  message(STATUS "No ${web_closure} (npm ci --prefix scripts/web): the page's script stays unminified")
+endif()
+
 # The page's folder, deployable as it stands (see README.md, "Play in a browser").
 find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
 file(GLOB web_icons "${web_dir}/icons/*.png")

@@ -3,7 +3,7 @@
 // localStorage at once, before the call returns, so a save outlives a page closed right after
 // it; IndexedDB gets a copy in the background too (older builds kept saves only there, and a
 // browser without localStorage still keeps them). Linked with --pre-js.
-Module.plinkstonePersist = (function () {
+Module['plinkstonePersist'] = (function () {
   var dir = '/persist';
   var prefix = 'plinkstone.file.';
   var local = null;  // localStorage, when this browser lets the page write it
@@ -94,16 +94,15 @@ Module.plinkstonePersist = (function () {
     waiters.splice(0).forEach(function (resolve) { resolve(); });
   }
 
-  return {
-    // False when nothing the game saves outlives the page (some private modes, storage off).
-    get keeps() { return !!local || idb; },
-    init: function () {
+  // The names are quoted: the page calls them, and the script's minifier renames the rest.
+  var api = {
+    'init': function () {
       if (FS.analyzePath(dir).exists) return;
       FS.mkdir(dir);
       if (idb) FS.mount(IDBFS, {}, dir);
     },
     // Called after the game loaded its files from IndexedDB: localStorage's are never older.
-    loaded: function (idbError) {
+    'loaded': function (idbError) {
       if (idbError) idb = false;
       copyFromLocal();
       filesHere().forEach(function (name) {
@@ -113,7 +112,7 @@ Module.plinkstonePersist = (function () {
     },
     // After every flush of a store. Overlapping syncfs calls race on IndexedDB, so one asked
     // for during a sync runs after it.
-    sync: function () {
+    'sync': function () {
       if (stopped) return;
       copyToLocal();
       if (!idb) return;
@@ -122,28 +121,31 @@ Module.plinkstonePersist = (function () {
       FS.syncfs(false, idbFinished);
     },
     // Another tab plays now: nothing this page holds may be written over its progress.
-    stop: function () { stopped = true; },
+    'stop': function () { stopped = true; },
     // Resolves once no IndexedDB copy is running.
-    idle: function () {
+    'idle': function () {
       return new Promise(function (resolve) { syncing ? waiters.push(resolve) : resolve(); });
     },
     // name -> size of every file in the folder, for checks from outside.
-    files: function () {
+    'files': function () {
       var out = {};
       filesHere().forEach(function (name) { out[name] = FS.stat(dir + '/' + name).size; });
       return out;
     },
   };
+  // False when nothing the game saves outlives the page (some private modes, storage off).
+  Object.defineProperty(api, 'keeps', { get: function () { return !!local || idb; } });
+  return api;
 })();
 
-Module.preRun = [].concat(Module.preRun || []);
-Module.preRun.push(function () {
-  var persist = Module.plinkstonePersist;
-  persist.init();
+Module['preRun'] = [].concat(Module['preRun'] || []);
+Module['preRun'].push(function () {
+  var persist = Module['plinkstonePersist'];
+  persist['init']();
   addRunDependency('plinkstone-persist');
   var done = function (err) {
     if (err) console.warn('plinkstone: saved progress could not be read from IndexedDB: ' + err);
-    persist.loaded(err);
+    persist['loaded'](err);
     removeRunDependency('plinkstone-persist');
   };
   try {

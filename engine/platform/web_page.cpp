@@ -16,13 +16,15 @@ EM_JS(int, PageShare,
       (const char* title, const char* text, const std::uint8_t* rgb, int width, int height,
        const char* fileName),
       {
-          if (!Module.plinkstonePage) return 0;
-          return Module.plinkstonePage.share(UTF8ToString(title), UTF8ToString(text),
-                                             HEAPU8.subarray(rgb, rgb + width * height * 3), width,
-                                             height, UTF8ToString(fileName));
+          // Quoted: the page's names must survive the script's minifier.
+          var page = Module["plinkstonePage"];
+          if (!page) return 0;
+          return page["share"](UTF8ToString(title), UTF8ToString(text),
+                               HEAPU8.subarray(rgb, rgb + width * height * 3), width, height,
+                               UTF8ToString(fileName));
       });
 EM_JS(void, PageKeepAwake, (int on), {
-    if (Module.plinkstonePage) Module.plinkstonePage.keepAwake(on);
+    if (Module["plinkstonePage"]) Module["plinkstonePage"]["keepAwake"](on);
 });
 
 int CountEvents(void*, SDL_Event* event) {
@@ -62,13 +64,13 @@ namespace engine::platform {
 void WebPageAttach() {
     SDL_AddEventWatch(CountEvents, nullptr);
     EM_ASM({
-        if (Module.plinkstonePage) Module.plinkstonePage.attached();
+        if (Module["plinkstonePage"]) Module["plinkstonePage"]["attached"]();
     });
 }
 
 void WebPageEnded() {
     EM_ASM({
-        if (Module.plinkstonePage) Module.plinkstonePage.ended();
+        if (Module["plinkstonePage"]) Module["plinkstonePage"]["ended"]();
     });
 }
 

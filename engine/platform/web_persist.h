@@ -17,7 +17,7 @@ inline void WebPersistInit() {
 #ifdef __EMSCRIPTEN__
     // The checks keep a build linked without persist.js (a bare test page) running, unsaved.
     EM_ASM({
-        if (Module.plinkstonePersist) Module.plinkstonePersist.init();
+        if (Module["plinkstonePersist"]) Module["plinkstonePersist"]["init"]();
     });
 #endif
 }
@@ -26,7 +26,7 @@ inline void WebPersistInit() {
 inline void WebPersistSync() {
 #ifdef __EMSCRIPTEN__
     EM_ASM({
-        if (Module.plinkstonePersist) Module.plinkstonePersist.sync();
+        if (Module["plinkstonePersist"]) Module["plinkstonePersist"]["sync"]();
     });
 #endif
 }

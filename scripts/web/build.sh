@@ -10,6 +10,8 @@ source "$here/env.sh"
 build="${1:-$root/build/web}"
 
 prefix="$("$here/build-deps.sh")"
+# The script minifier the link runs (Web.cmake), pinned with its checksums in package-lock.json.
+npm ci --prefix "$here" --no-audit --no-fund --loglevel=error >&2
 
 # The web preset (CMakePresets.json) with this prefix; another folder than build/web if asked.
 PLINKSTONE_WEB_PREFIX="$prefix" cmake --preset web -S "$root" -B "$build" >/dev/null
