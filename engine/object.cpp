@@ -129,9 +129,11 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPosition) {
     parent_ = parent;
     if (parent_) {
         parent_->children_.push_back(this);
+        siblingStamp_ = world_->NextSiblingStamp();
     } else {
         world_->OnRootChanged(*this, true);
     }
+    world_->drawList_.Moved(*this);
     if (keepWorldPosition) {
         transform_.SetPosition(worldPos);
         transform_.SetRotation(worldRot);

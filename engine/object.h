@@ -138,6 +138,9 @@ class GameObject {
     /// Keeps the world position by default, as a re-parented object should.
     void SetParent(GameObject* parent, bool keepWorldPosition = true);
     const std::vector<GameObject*>& children() const { return children_; }
+    /// Grows each time the object joins a parent's children or the roots; both lists keep
+    /// their objects in this order.
+    std::uint64_t siblingStamp() const { return siblingStamp_; }
     GameObject* FindChild(std::string_view name) const;
 
     /// True once Destroy was called (the object still exists until the frame ends).
@@ -195,6 +198,7 @@ class GameObject {
     bool destroying_ = false;
     bool removed_ = false;  // taken out of the world; freed once the flush is over
     GameObject* parent_ = nullptr;
+    std::uint64_t siblingStamp_ = 0;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

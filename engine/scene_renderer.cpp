@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
+#include "engine/draw_list.h"
 #include "engine/object.h"
 #include "engine/render/renderer.h"
 #include "engine/render_components.h"
@@ -33,9 +33,7 @@ Color Darker(Color c, float k) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(render::Renderer& renderer)
-    : renderer_(renderer), drawElement_([this](UIElement& e) { DrawElement(e); }) {
-    items_.reserve(1024);
-}
+    : renderer_(renderer), drawElement_([this](UIElement& e) { DrawElement(e); }) {}
 
 SceneRenderer::~SceneRenderer() {
     Detach();
@@ -70,55 +68,31 @@ std::uint64_t SceneRenderer::FrameSignature(World& world) {
     return renderer_.EndSignature();
 }
 
-void SceneRenderer::Collect(const GameObject& object) {
-    if (!object.activeInHierarchy()) return;
-    for (const auto& c : object.components()) {
-        if (!c->enabled()) continue;
-        // Both classes are final: comparing the exact type is enough, and far cheaper than a
-        // failed cast for each collider, body and behaviour of thousands of balls.
-        const Component& component = *c;
-        const std::type_info& type = typeid(component);
-        if (type == typeid(SpriteRenderer)) {
-            const auto* s = static_cast<const SpriteRenderer*>(c.get());
-            items_.push_back(
-                Item{s->sortingOrder, static_cast<std::uint32_t>(items_.size()), s, false});
-        } else if (type == typeid(TextLabel)) {
-            const auto* t = static_cast<const TextLabel*>(c.get());
-            if (!t->text.empty()) {
-                items_.push_back(
-                    Item{t->sortingOrder, static_cast<std::uint32_t>(items_.size()), t, true});
-            }
-        }
-    }
-    for (const GameObject* child : object.children()) Collect(*child);
-}
-
 void SceneRenderer::DrawWorld(World& world) {
     renderer_.SetView(render::View{world.camera().WorldRect()});
-    items_.clear();
-    for (const GameObject* root : world.roots()) Collect(*root);
-    // The sequence number makes the order total, so std::sort (which, unlike stable_sort,
-    // never takes a temporary buffer) keeps equal orders in hierarchy order.
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
-    });
-    for (const Item& item : items_) {
-        const Transform& tf = item.component->gameObject().transform();
-        const Vec3 p = tf.position();
-        const Vec3 scale = tf.lossyScale();
-        if (item.text) {
-            const auto* t = static_cast<const TextLabel*>(item.component);
+    int drawn = 0;
+    for (const DrawList::Entry& entry : world.drawList().Ordered()) {
+        const Drawable& piece = *entry.piece;
+        const Transform& tf = piece.gameObject().transform();
+        if (piece.kind() == Drawable::Kind::Label) {
+            const auto& t = static_cast<const TextLabel&>(piece);
+            if (t.text.empty()) continue;
+            const Vec3 p = tf.position();
             renderer_.SetAdditive(false);
-            renderer_.DrawText(t->text, p.xy(), t->height * std::fabs(scale.y), t->color, t->bold);
+            renderer_.DrawText(t.text, p.xy(), t.height * std::fabs(tf.lossyScale().y), t.color,
+                               t.bold);
         } else {
-            const auto* s = static_cast<const SpriteRenderer*>(item.component);
-            renderer_.SetAdditive(s->additive);
-            const Vec2 size{std::fabs(s->size.x * scale.x), std::fabs(s->size.y * scale.y)};
-            renderer_.DrawShape(s->shape, p.xy(), size, tf.rotation(), s->color);
+            const auto& s = static_cast<const SpriteRenderer&>(piece);
+            const Vec3 p = tf.position();
+            const Vec3 scale = tf.lossyScale();
+            renderer_.SetAdditive(s.additive);
+            const Vec2 size{std::fabs(s.size.x * scale.x), std::fabs(s.size.y * scale.y)};
+            renderer_.DrawShape(s.shape, p.xy(), size, tf.rotation(), s.color);
         }
+        ++drawn;
     }
     renderer_.SetAdditive(false);
-    lastWorldItems_ = static_cast<int>(items_.size());
+    lastWorldItems_ = drawn;
 }
 
 void SceneRenderer::DrawElement(UIElement& element) {

@@ -1,14 +1,13 @@
 #pragma once
 // Draws a World: the camera's view of every active SpriteRenderer and TextLabel, then the
 // user interface on top. It owns no objects and keeps no per-object state, so any scene can
-// be drawn; its scratch lists are reused, so a warm frame allocates nothing.
+// be drawn; a warm frame allocates nothing.
 //
-// Order: world pieces by sortingOrder, ties in hierarchy order (roots in creation order,
-// parents before children, components in attachment order); then UICanvas layers by their
-// sorting order, each back to front as UISystem::ForEachVisible visits it.
+// Order: world pieces as the world's draw list keeps them (engine/draw_list.h: by
+// sortingOrder, ties in hierarchy order); then UICanvas layers by their sorting order, each
+// back to front as UISystem::ForEachVisible visits it.
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "engine/math.h"
 
@@ -18,8 +17,6 @@ namespace render {
 class Renderer;
 }
 class World;
-class GameObject;
-class Component;
 class UIElement;
 class UIButton;
 
@@ -57,20 +54,11 @@ class SceneRenderer {
     int lastUIItems() const { return lastUIItems_; }
 
   private:
-    struct Item {
-        int order;
-        std::uint32_t sequence;
-        const Component* component;
-        bool text;
-    };
-
-    void Collect(const GameObject& object);
     void DrawWorld(World& world);
     void DrawElement(UIElement& element);
 
     render::Renderer& renderer_;
     World* attached_ = nullptr;
-    std::vector<Item> items_;
     // Built once: ForEachVisible takes a std::function, and a fresh lambda each frame could
     // allocate.
     std::function<void(UIElement&)> drawElement_;

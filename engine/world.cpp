@@ -73,6 +73,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     GameObject& o = *slot.object;
     ++liveObjects_;
     roots_.push_back(&o);
+    o.siblingStamp_ = NextSiblingStamp();
     if (parent) o.SetParent(parent, false);
     return o;
 }
@@ -112,6 +113,7 @@ GameObject* World::Find(std::string_view name) const {
 void World::OnRootChanged(GameObject& o, bool isRoot) {
     if (isRoot) {
         roots_.push_back(&o);
+        o.siblingStamp_ = NextSiblingStamp();
         return;
     }
     // Usually an object just created (a template's child being placed): it is at the back.

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/camera.h"
+#include "engine/draw_list.h"
 #include "engine/game_time.h"
 #include "engine/input.h"
 #include "engine/object.h"
@@ -78,6 +79,8 @@ class World {
     Random& random() { return random_; }
     physics::CollisionWorld& physics() { return *physics_; }
     UISystem& ui() { return *ui_; }
+    /// Every live sprite and label in drawing order (engine/draw_list.h).
+    DrawList& drawList() { return drawList_; }
 
     /// Named layers (0..31). Unknown names are defined on first use.
     int Layer(std::string_view name);
@@ -111,6 +114,7 @@ class World {
     void OnActivationChanged(GameObject& o, bool nowActive);
     void OnComponentEnabledChanged(Component& c);
     void OnRootChanged(GameObject& o, bool isRoot);
+    std::uint64_t NextSiblingStamp() { return ++siblingStamps_; }
     RoutineHandle StartRoutineFor(Behaviour& owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutinesOf(const Behaviour& owner);
@@ -142,11 +146,13 @@ class World {
     PhysicsBridge bridge_;
     RoutineScheduler routines_;
     std::unique_ptr<UISystem> ui_;
+    DrawList drawList_;
     double fixedAccumulator_ = 0.0;
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> roots_;
+    std::uint64_t siblingStamps_ = 0;
     std::size_t liveObjects_ = 0;
     int building_ = 0;
 

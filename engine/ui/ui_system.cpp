@@ -23,20 +23,33 @@ float UIText::PreferredWidth() const {
     return static_cast<float>(text.size()) * fontSize * 0.58f;
 }
 
+void UICanvas::OnEnable() {
+    world().ui().canvases_.push_back(this);
+}
+
+void UICanvas::OnDisable() {
+    auto& all = world().ui().canvases_;
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
 void UISystem::CollectCanvases(std::vector<GameObject*>& out) const {
     out.clear();
-    for (GameObject* r : world_.roots()) {
-        if (r->activeInHierarchy() && r->GetComponent<UICanvas>() != nullptr) out.push_back(r);
+    // A layer is a root object; its first canvas gives its order.
+    for (UICanvas* c : canvases_) {
+        GameObject& o = c->gameObject();
+        if (o.parent() == nullptr && o.GetComponent<UICanvas>() == c) out.push_back(&o);
     }
-    // Insertion sort: stable like std::stable_sort, but without its temporary buffer, which
-    // would be an allocation every drawn frame. There are only a handful of canvases.
+    // Equal orders keep the roots' order. Insertion sort: no temporary buffer, which would be
+    // an allocation every drawn frame, and there are only a handful of canvases.
+    auto below = [](const GameObject* a, const GameObject* b) {
+        const int oa = a->GetComponent<UICanvas>()->sortingOrder;
+        const int ob = b->GetComponent<UICanvas>()->sortingOrder;
+        return oa != ob ? oa < ob : a->siblingStamp() < b->siblingStamp();
+    };
     for (std::size_t i = 1; i < out.size(); ++i) {
         GameObject* moving = out[i];
-        const int order = moving->GetComponent<UICanvas>()->sortingOrder;
         std::size_t j = i;
-        for (; j > 0 && out[j - 1]->GetComponent<UICanvas>()->sortingOrder > order; --j) {
-            out[j] = out[j - 1];
-        }
+        for (; j > 0 && below(moving, out[j - 1]); --j) out[j] = out[j - 1];
         out[j] = moving;
     }
 }

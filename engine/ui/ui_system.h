@@ -25,6 +25,10 @@ class UICanvas : public Component {
   public:
     explicit UICanvas(int order = 0) : sortingOrder(order) {}
     int sortingOrder;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class UIElement : public Component {
@@ -97,9 +101,12 @@ class UISystem {
     std::function<float(std::string_view, float, bool)> measureText;
 
   private:
+    friend class UICanvas;
     void CollectCanvases(std::vector<GameObject*>& out) const;
     World& world_;
     Ref<UIButton> pressed_;
+    // The live canvases, in no order: finding the layers never walks the whole scene.
+    std::vector<UICanvas*> canvases_;
     mutable std::vector<GameObject*> canvasScratch_;
 };
 

@@ -32,4 +32,31 @@ TEST(UiCanvasOrder, HigherOrderOnTopAndTiesKeepCreationOrder) {
     EXPECT_EQ(w.ui().HitTest({50, 50}), &secondTie);
 }
 
+// The layers are kept as canvases come and go, never found by a walk over the scene: they
+// follow the objects' roots, parents and switches all the same.
+TEST(UiCanvasOrder, LayersFollowTheirRootsThroughMovesAndSwitches) {
+    World w;
+    UIButton& first = CanvasWithButton(w, "first", 2);
+    UIButton& second = CanvasWithButton(w, "second", 2);
+    GameObject& holder = w.CreateObject("holder");
+    auto drawn = [&] {
+        std::vector<UIElement*> out;
+        w.ui().ForEachVisible([&](UIElement& e) { out.push_back(&e); });
+        return out;
+    };
+    GameObject& firstCanvas = *first.gameObject().parent();
+    firstCanvas.SetParent(&holder);  // a canvas below a root is no layer of its own
+    EXPECT_EQ(drawn(), (std::vector<UIElement*>{&second}));
+    EXPECT_EQ(w.ui().HitTest({50, 50}), &second);
+    firstCanvas.SetParent(nullptr);  // a root again, the latest: on top of its tie
+    EXPECT_EQ(drawn(), (std::vector<UIElement*>{&second, &first}));
+    EXPECT_EQ(w.ui().HitTest({50, 50}), &first);
+    firstCanvas.GetComponent<UICanvas>()->SetEnabled(false);
+    EXPECT_EQ(drawn(), (std::vector<UIElement*>{&second}));
+    firstCanvas.GetComponent<UICanvas>()->SetEnabled(true);
+    w.Destroy(*second.gameObject().parent());
+    w.RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(drawn(), (std::vector<UIElement*>{&first}));
+}
+
 }  // namespace
