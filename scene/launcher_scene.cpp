@@ -145,7 +145,7 @@ void BuildLauncher(engine::World& world, PlayScene& s) {
     tint.target = &mirror;
 
     engine::GameObject& labelObject = world.CreateObject("RemainingBalls", &launcher);
-    labelObject.transform().SetLocalPosition({0.0f, -0.36f, 0.0f});
+    labelObject.transform().SetLocalPosition({0.0f, -0.28f, 0.0f});
     auto& label = labelObject.AddComponent<engine::TextLabel>("x1", 0.24f, kLabel, kOrderLabel);
 
     auto& player = launcher.AddComponent<Player>();

@@ -12,7 +12,10 @@
 
 #include "board/add_ball.h"
 #include "board/cell.h"
+#include "engine/physics_components.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/renderer.h"
+#include "engine/scene_renderer.h"
 #include "launcher/ball.h"
 #include "tests/match/match_fixture.h"
 #include "vocabulary/utils.h"
@@ -285,6 +288,92 @@ TEST_F(VolleyControlsTest, RecallIsOutOfReachDuringThePause) {
     Click(RecallButton());
     EXPECT_FALSE(player().inVolley());
     EXPECT_EQ(InFlight(), 0);
+}
+
+// ---------------------------------------------------------------- layout
+
+// The count under the launcher and the controls share the strip under the floor. A big
+// volley's first ball may come home at a side wall while the count still shows: the launcher
+// moves there at once, and the count's ink must still stay off every control, which keeps its
+// touch size clear of the services' banner.
+TEST_F(VolleyControlsTest, TheBallCountNeverRunsIntoTheControlsWithTheLauncherAtEitherWall) {
+    engine::render::Renderer renderer;
+    ASSERT_TRUE(renderer.Init(nullptr, 720, 1280));
+    engine::SceneRenderer drawing{renderer};
+    drawing.Attach(world);
+    auto draw = [&] {
+        drawing.DrawFrame(world);
+        renderer.EndFrame();
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(renderer.ReadPixelsRGB(px, w, h));
+        return px;
+    };
+    const engine::GameObject* banner = world.Find("Banner");
+    ASSERT_NE(banner, nullptr);
+    const engine::Rect bannerRect = banner->GetComponent<engine::UIElement>()->CanvasRect();
+    auto inner = [](const engine::BoxCollider& wall, float towards) {
+        return wall.transform().position().x +
+               towards * wall.size().x * wall.transform().lossyScale().x * 0.5f;
+    };
+    const float floorTop =
+        gm().bottomWall->transform().position().y +
+        gm().bottomWall->size().y * gm().bottomWall->transform().lossyScale().y * 0.5f;
+    StartWith(150);
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side);
+        Shoot(0.0f);
+        Frames(10);
+        Ball* first = player().balls.front();
+        const float r = first->gameObject().GetComponent<engine::CircleCollider>()->radius() *
+                        first->transform().lossyScale().x;
+        const float x = side > 0.0f ? inner(*gm().rightWall, -1.0f) - r - 0.01f
+                                    : inner(*gm().leftWall, 1.0f) + r + 0.01f;
+        first->rb->SetPosition({x, floorTop + r + 0.05f});
+        first->rb->SetVelocity({0.0f, -15.0f});
+        ASSERT_TRUE(RunUntil(
+            [&] { return std::fabs(player().transform().position().x - x) < 1e-4f; }, 1.0f));
+        engine::TextLabel& count = *player().nRemainingBalls;
+        ASSERT_TRUE(count.enabled());
+        ASSERT_TRUE(Visible(FastForward()));
+
+        // The count's own ink, with the strip's controls out of the way so none can hide it.
+        ui().bottomHud->SetActive(false);
+        const std::vector<std::uint8_t> with = draw();
+        count.SetEnabled(false);
+        const std::vector<std::uint8_t> without = draw();
+        count.SetEnabled(true);
+        ui().bottomHud->SetActive(true);
+        int left = 720, right = -1, top = 1280, bottom = -1;
+        for (std::size_t i = 0; i < with.size(); ++i) {
+            if (with[i] == without[i]) continue;
+            const int px = static_cast<int>((i / 3) % 720), py = static_cast<int>(i / 3 / 720);
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+        ASSERT_GE(right, 0) << "the count is not drawn";
+
+        for (engine::UIButton* control : {FastForward(), RecallButton()}) {
+            const engine::Rect c = control->CanvasRect();
+            SCOPED_TRACE(control->gameObject().name());
+            EXPECT_GE(c.width, 80.0f);
+            EXPECT_GE(c.height, 80.0f);
+            EXPECT_LE(c.y + c.height, bannerRect.y);
+            const bool apart =
+                static_cast<float>(bottom) < c.y || static_cast<float>(top) >= c.y + c.height ||
+                static_cast<float>(right) < c.x || static_cast<float>(left) >= c.x + c.width;
+            EXPECT_TRUE(apart) << "count ink x " << left << ".." << right << ", y " << top << ".."
+                               << bottom << "; control x " << c.x << ".." << c.x + c.width << ", y "
+                               << c.y << ".." << c.y + c.height;
+        }
+
+        ASSERT_TRUE(RunUntil([&] { return Visible(RecallButton()); }, 15.0f));
+        const int turn = gm().nTurn;
+        Click(RecallButton());
+        ASSERT_TRUE(RunUntil([&] { return gm().nTurn != turn && Armed(); }, 5.0f));
+    }
 }
 
 // ---------------------------------------------------------------- whole matches
