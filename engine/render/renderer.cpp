@@ -17,12 +17,6 @@ Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
 }
 
-void Tint(SDL_Texture* tex, Color c, SDL_BlendMode mode) {
-    SDL_SetTextureColorMod(tex, ToByte(c.r), ToByte(c.g), ToByte(c.b));
-    SDL_SetTextureAlphaMod(tex, ToByte(c.a));
-    SDL_SetTextureBlendMode(tex, mode);
-}
-
 int ShapeIndex(Shape s) {
     return static_cast<int>(s == Shape::Capsule ? Shape::RoundedRect : s);
 }
@@ -38,6 +32,22 @@ bool ReadFontFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+Renderer::Rgba8 Renderer::Bytes(Color c) {
+    if (!(c == bytesOf_)) {
+        bytesOf_ = c;
+        bytes_ = Rgba8{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    }
+    return bytes_;
+}
+
+void Renderer::Tint(SDL_Texture* tex, Rgba8 c, int mode) {
+    if (tex == tinted_.texture && c == tinted_.rgba && mode == tinted_.mode) return;
+    tinted_ = Tinted{tex, c, mode};
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(mode));
+}
 
 Renderer::~Renderer() {
     Shutdown();
@@ -102,6 +112,7 @@ bool Renderer::Init(SDL_Window* window, int logicalWidth, int logicalHeight) {
 }
 
 void Renderer::Shutdown() {
+    tinted_ = Tinted{};
     for (auto& levels : shapes_) {
         for (SDL_Texture*& t : levels) {
             if (t) SDL_DestroyTexture(t);
@@ -130,6 +141,8 @@ SDL_Texture* Renderer::Upload(int w, int h, const std::uint32_t* argb) const {
     SDL_Texture* t =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
+    // A new texture may have a freed one's address: forget what that one was tinted.
+    tinted_ = Tinted{};
     ++texturesCreated_;
     SDL_UpdateTexture(t, nullptr, argb, w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -341,7 +354,8 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
         SDL_Texture* tex = ShapeTexture(s, corner, true);
         int texSize = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &texSize, nullptr);
-        Tint(tex, c, mode);
+        // Rotated pieces are one mesh that takes its tint from the vertices.
+        Tint(tex, sdlAngle == 0.0f ? Bytes(c) : kUntinted, mode);
         DrawNineSlice(tex, texSize, cx, cy, w, h, corner, sdlAngle, c);
         return;
     }
@@ -356,7 +370,7 @@ void Renderer::DrawShapeOutput(Shape s, float cx, float cy, float w, float h, fl
         return;
     }
     SDL_Texture* tex = s == Shape::Rect ? solid_ : ShapeTexture(s, std::max(w, h), false);
-    Tint(tex, c, mode);
+    Tint(tex, Bytes(c), mode);
     if (sdlAngle == 0.0f) {
         SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
     } else {
@@ -372,11 +386,11 @@ void Renderer::QueueQuad(SDL_Texture* tex, int mode, float x, float y, float w, 
         quadTexture_ = tex;
         quadMode_ = mode;
     }
-    const std::uint8_t r = ToByte(c.r), g = ToByte(c.g), b = ToByte(c.b), a = ToByte(c.a);
-    quadVertices_.push_back({x, y, r, g, b, a, 0.0f, 0.0f});
-    quadVertices_.push_back({x + w, y, r, g, b, a, 1.0f, 0.0f});
-    quadVertices_.push_back({x + w, y + h, r, g, b, a, 1.0f, 1.0f});
-    quadVertices_.push_back({x, y + h, r, g, b, a, 0.0f, 1.0f});
+    const Rgba8 t = Bytes(c);
+    quadVertices_.push_back({x, y, t, 0.0f, 0.0f});
+    quadVertices_.push_back({x + w, y, t, 1.0f, 0.0f});
+    quadVertices_.push_back({x + w, y + h, t, 1.0f, 1.0f});
+    quadVertices_.push_back({x, y + h, t, 0.0f, 1.0f});
 }
 
 void Renderer::FlushQuads() {
@@ -389,15 +403,15 @@ void Renderer::FlushQuads() {
         for (int k : {0, 1, 2, 0, 2, 3}) quadIndices_.push_back(base + k);
     }
     // Geometry takes its tint from the vertices.
-    SDL_SetTextureColorMod(quadTexture_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(quadTexture_, 255);
-    SDL_SetTextureBlendMode(quadTexture_, static_cast<SDL_BlendMode>(quadMode_));
+    Tint(quadTexture_, kUntinted, quadMode_);
     const QuadVertex* v = quadVertices_.data();
     constexpr int stride = static_cast<int>(sizeof(QuadVertex));
     SDL_RenderGeometryRaw(renderer_, quadTexture_, &v->x, stride,
-                          reinterpret_cast<const SDL_Color*>(&v->r), stride, &v->u, stride,
+                          reinterpret_cast<const SDL_Color*>(&v->tint), stride, &v->u, stride,
                           static_cast<int>(quadVertices_.size()), quadIndices_.data(),
                           static_cast<int>(quads * 6), static_cast<int>(sizeof(int)));
+    // SDL's software path tints the texture itself for each quad.
+    tinted_ = Tinted{};
     quadVertices_.clear();
     quadTexture_ = nullptr;
 }
@@ -432,10 +446,8 @@ void Renderer::DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, 
     const float inv = 1.0f / static_cast<float>(texSize);
     const float us[4] = {0.0f, static_cast<float>(corner) * inv,
                          static_cast<float>(texSize - corner) * inv, 1.0f};
-    // Geometry takes its tint from the vertices.
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    const SDL_Color tint{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    const Rgba8 bytes = Bytes(c);
+    const SDL_Color tint{bytes.r, bytes.g, bytes.b, bytes.a};
     std::array<SDL_Vertex, 16> v{};
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
@@ -456,6 +468,7 @@ void Renderer::DrawNineSlice(SDL_Texture* tex, int texSize, float cx, float cy, 
     }
     SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), indices.data(),
                        static_cast<int>(n));
+    tinted_ = Tinted{};  // as in FlushQuads
 }
 
 // ---- text ----
@@ -514,7 +527,7 @@ void Renderer::DrawTextOutput(std::string_view text, float left, float centerY, 
     // Centre on the cap height so digits and capitals look centred, descenders hang below.
     const float baseline = std::round(centerY + static_cast<float>(atlas->CapHeight()) * s * 0.5f);
     float pen = std::round(left);
-    Tint(tex, c, SDL_BLENDMODE_BLEND);
+    Tint(tex, Bytes(c), SDL_BLENDMODE_BLEND);
     int prev = -1;
     for (char ch : text) {
         const int index = GlyphAtlas::Index(ch);

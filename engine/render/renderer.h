@@ -108,6 +108,15 @@ class Renderer {
         8, 10, 12, 14, 16, 19, 23, 27, 32, 38, 45, 54, 64, 76, 91, 108, 128, 152, 181, 215, 256};
 
   private:
+    struct Rgba8 {
+        std::uint8_t r, g, b, a;
+        constexpr bool operator==(const Rgba8&) const = default;
+    };
+    static constexpr Rgba8 kUntinted{255, 255, 255, 255};
+    /// A colour's bytes; a run of pieces in one colour converts it once.
+    Rgba8 Bytes(Color c);
+    /// Sets a texture's colour, alpha and blend mode, unless the last call gave it the same.
+    void Tint(SDL_Texture* tex, Rgba8 c, int mode);
     void UpdateCanvasRect();
     void SignBytes(const void* data, std::size_t size);
     template <class T>
@@ -154,7 +163,7 @@ class Renderer {
 
     struct QuadVertex {
         float x, y;
-        std::uint8_t r, g, b, a;
+        Rgba8 tint;
         float u, v;
     };
     bool batchQuads_ = false;  // a GPU renderer: runs of copies are batched
@@ -175,6 +184,16 @@ class Renderer {
     };
     mutable std::array<std::array<TextAtlas, kTextBuckets.size()>, 2> atlases_{};
     mutable int texturesCreated_ = 0;
+
+    Color bytesOf_{-1.0f, -1.0f, -1.0f, -1.0f};
+    Rgba8 bytes_{0, 0, 0, 0};
+    // Every tint goes through Tint, so this is what the texture still has.
+    struct Tinted {
+        SDL_Texture* texture = nullptr;
+        Rgba8 rgba{0, 0, 0, 0};
+        int mode = -1;
+    };
+    mutable Tinted tinted_;  // a new texture (made in const lookups) resets it
 };
 
 /// A bold or regular sans font file found through fontconfig (DejaVu Sans preferred), or the

@@ -190,6 +190,57 @@ TEST_F(OffscreenRenderer, ColourAndAlphaTint) {
     EXPECT_TRUE(Near(At(250, 50), Rgb{128, 128, 128}, 3));
 }
 
+// A texture keeps the tint it was last given, and a run of shapes in one colour sets it once.
+// Every way of drawing that changes a texture's tint (another colour, glow, a rotated
+// rounded shape's mesh, a batch of quads) must still leave the next shape its own colour.
+TEST_F(OffscreenRenderer, EachShapeGetsItsOwnTintWhateverWasDrawnBefore) {
+    constexpr Color kGreen = Hex(0x00FF00);
+    constexpr Color kWhite = Hex(0xFFFFFF);
+    struct Draw {
+        Shape shape;
+        Color colour;
+        float rotation;
+        bool glow;
+    };
+    // Batched, the unrotated circles queue and the next rotated one sends them first.
+    const Draw draws[] = {
+        {Shape::Circle, kRed, 0.0f, false},          {Shape::Circle, kRed, 0.0f, false},
+        {Shape::Circle, kRed, 0.0f, true},           {Shape::Circle, kGreen, 0.0f, false},
+        {Shape::RoundedSquare, kRed, 0.0f, false},   {Shape::RoundedSquare, kRed, 30.0f, false},
+        {Shape::RoundedSquare, kRed, 0.0f, false},   {Shape::Circle, kRed, 45.0f, false},
+        {Shape::Circle, kGreen, 0.0f, false},        {Shape::Circle, kRed, 45.0f, false},
+        {Shape::Circle, kGreen, 0.0f, false},        {Shape::Circle, kWhite, 45.0f, false},
+        {Shape::RoundedSquare, kGreen, 0.0f, false}, {Shape::Circle, kGreen, 45.0f, false},
+    };
+    for (const bool batched : {false, true}) {
+        renderer.SetQuadBatching(batched);
+        for (int frame = 0; frame < 2; ++frame) {  // tints outlast a frame
+            renderer.BeginFrame(Hex(0x000000));
+            for (std::size_t i = 0; i < std::size(draws); ++i) {
+                const Draw& d = draws[i];
+                renderer.SetAdditive(d.glow);
+                const float x = 10.0f + 85.0f * static_cast<float>(i % 4);
+                const float y = 10.0f + 85.0f * static_cast<float>(i / 4);
+                renderer.DrawShapeUI(d.shape, Rect{x, y, 70.0f, 70.0f}, d.rotation, d.colour);
+            }
+            renderer.SetAdditive(false);
+            Finish();
+            for (std::size_t i = 0; i < std::size(draws); ++i) {
+                const Color c = draws[i].colour;
+                const Rgb want{static_cast<int>(c.r * 255.0f), static_cast<int>(c.g * 255.0f),
+                               static_cast<int>(c.b * 255.0f)};
+                const int x = 45 + 85 * static_cast<int>(i % 4);
+                const int y = 45 + 85 * static_cast<int>(i / 4);
+                const Rgb got = At(x, y);
+                EXPECT_TRUE(Near(got, want, 10))
+                    << "draw " << i << (batched ? " batched" : "") << ", frame " << frame << ": "
+                    << got.r << "," << got.g << "," << got.b;
+            }
+        }
+    }
+    renderer.SetQuadBatching(false);
+}
+
 // A crowd of glowing balls among other shapes: batched into geometry calls (as a GPU draws
 // them) it must look as drawn one copy at a time: the same order, tints and blending. The
 // software renderer rasterises a few batched quads as triangles, a level or two off at an
