@@ -1,7 +1,9 @@
 // Times the page on an emulated slow phone: the first visit (empty cache) and a return visit,
 // each until the game's first frame, with Chromium's own CPU and network throttling.
-// Usage: node tests/web/measure_load.mjs URL [--cpu 4] [--kbps 1600] [--latency 150] [--runs 3]
-// (serve the build first: scripts/web/serve.sh). Prints one line per run and the medians.
+// Usage: node tests/web/measure_load.mjs URL [URL...] [--cpu 4] [--kbps 1600] [--latency 150] [--runs 3]
+// (serve the build first: scripts/web/serve.sh). Prints one line per run and the medians. With
+// several URLs (an old and a new build served side by side) the runs take turns, so a busy
+// machine slows each build alike.
 import { chromium } from 'playwright-core';
 
 import { findChromium } from './chromium.mjs';
@@ -15,9 +17,9 @@ const cpu = opt('--cpu', 4);
 const kbps = opt('--kbps', 1600);
 const latency = opt('--latency', 150);
 const runs = opt('--runs', 3);
-const url = args[0];
-if (!url) {
-  console.error('usage: measure_load.mjs URL [--cpu 4] [--kbps 1600] [--latency 150] [--runs 3]');
+const urls = args;
+if (urls.length === 0) {
+  console.error('usage: measure_load.mjs URL [URL...] [--cpu 4] [--kbps 1600] [--latency 150] [--runs 3]');
   process.exit(2);
 }
 
@@ -34,7 +36,7 @@ const firstFrameMs = () => new Promise((done) => {
   poll();
 });
 
-async function visit(page) {
+async function visit(page, url) {
   const bytes = { n: 0 };
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Network.enable');
@@ -58,28 +60,34 @@ const launch = () => chromium.launch({
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
 });
-const first = [];
-const again = [];
+const first = urls.map(() => []);
+const again = urls.map(() => []);
 for (let i = 0; i < runs; ++i) {
-  const browser = await launch();
-  try {
-    const context = await browser.newContext({
-      viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
-    });
-    const page = await context.newPage();
-    const a = await visit(page);
-    // Let the page finish what it does after its first frame (caching for next time).
-    await page.waitForTimeout(3000);
-    const b = await visit(page);
-    first.push(a.ms);
-    again.push(b.ms);
-    console.log(`run ${i + 1}: first visit ${(a.ms / 1000).toFixed(2)} s (${(a.bytes / 1e6).toFixed(3)} MB over ` +
-                `the network), return visit ${(b.ms / 1000).toFixed(2)} s (${(b.bytes / 1e6).toFixed(3)} MB)`);
-    if (a.marks) console.log(`       first: ${a.marks}; return: ${b.marks}`);
-  } finally {
-    await browser.close();
+  for (const [u, url] of urls.entries()) {
+    const browser = await launch();
+    try {
+      const context = await browser.newContext({
+        viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
+      });
+      const page = await context.newPage();
+      const a = await visit(page, url);
+      // Let the page finish what it does after its first frame (caching for next time).
+      await page.waitForTimeout(3000);
+      const b = await visit(page, url);
+      first[u].push(a.ms);
+      again[u].push(b.ms);
+      const which = urls.length > 1 ? ` ${url}` : '';
+      console.log(`run ${i + 1}${which}: first visit ${(a.ms / 1000).toFixed(2)} s (${(a.bytes / 1e6).toFixed(3)} MB ` +
+                  `over the network), return visit ${(b.ms / 1000).toFixed(2)} s (${(b.bytes / 1e6).toFixed(3)} MB)`);
+      if (a.marks) console.log(`       first: ${a.marks}; return: ${b.marks}`);
+    } finally {
+      await browser.close();
+    }
   }
 }
 const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)] / 1000;
-console.log(`median of ${runs} (CPU ${cpu}x slower, ${kbps} kbit/s, ${latency} ms): first visit ` +
-            `${median(first).toFixed(2)} s, return visit ${median(again).toFixed(2)} s`);
+for (const [u, url] of urls.entries()) {
+  const which = urls.length > 1 ? ` ${url}` : '';
+  console.log(`median of ${runs}${which} (CPU ${cpu}x slower, ${kbps} kbit/s, ${latency} ms): first visit ` +
+              `${median(first[u]).toFixed(2)} s, return visit ${median(again[u]).toFixed(2)} s`);
+}
