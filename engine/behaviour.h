@@ -11,6 +11,7 @@ namespace engine {
 
 class Behaviour : public Component {
   public:
+    Behaviour() : Component(BehaviourKind{}) {}
     /// Runs the routine's first part now; it belongs to this behaviour from then on.
     /// An inactive behaviour cannot start routines (the null handle is returned).
     RoutineHandle StartRoutine(Routine routine);
@@ -23,8 +24,9 @@ class Behaviour : public Component {
     friend class RoutineScheduler;
     friend class World;
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
+    // Not overridden: the world learns so at the first call and stops calling.
+    virtual void Update() { updateIsEmpty_ = true; }
+    virtual void FixedUpdate() { fixedUpdateIsEmpty_ = true; }
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnCollisionStay(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}
@@ -37,6 +39,13 @@ class Behaviour : public Component {
     // Routines of this behaviour the world still holds: switching off a ball with none (the
     // usual case) need not look through every routine of the scene.
     std::uint32_t routinesHeld_ = 0;
+    bool updateIsEmpty_ = false;
+    bool fixedUpdateIsEmpty_ = false;
 };
+
+/// The component as a behaviour, or null.
+inline Behaviour* AsBehaviour(Component& c) {
+    return c.isBehaviour() ? static_cast<Behaviour*>(&c) : nullptr;
+}
 
 }  // namespace engine

@@ -47,9 +47,13 @@ class Component {
     void SetEnabled(bool enabled);
     /// Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    /// Known from construction: the world asks at every switch on or off, so no cast.
+    bool isBehaviour() const { return isBehaviour_; }
 
   protected:
     Component() = default;
+    struct BehaviourKind {};
+    explicit Component(BehaviourKind) : isBehaviour_(true) {}
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -62,6 +66,7 @@ class Component {
     bool enabled_ = true;
     bool awake_ = false;
     bool live_ = false;  // OnEnable delivered and OnDisable not yet
+    bool isBehaviour_ = false;
 };
 
 /// Position, rotation about z (degrees) and local scale; world = parent chain.

@@ -200,7 +200,7 @@ void PhysicsBridge::DeliverPhysicsEvents() {
                 r->behaviourCount = 0;
                 r->behavioursOverflow = false;
                 for (const auto& comp : o.components_) {
-                    auto* b = dynamic_cast<Behaviour*>(comp.get());
+                    auto* b = AsBehaviour(*comp);
                     if (b == nullptr) continue;
                     if (r->behaviourCount == BodyRecord::kCachedBehaviours) {
                         r->behavioursOverflow = true;
@@ -211,14 +211,15 @@ void PhysicsBridge::DeliverPhysicsEvents() {
             }
             if (r != nullptr && !r->behavioursOverflow) {
                 // A handler may add components; the count check above picks them up next time.
+                // A copy, as a handler may grow the records; the whole array, as a counted
+                // copy compiles to a block move that costs more than the handlers it feeds.
                 const int n = r->behaviourCount;
-                Behaviour* list[BodyRecord::kCachedBehaviours];
-                std::copy(r->behaviours, r->behaviours + n, list);
+                const auto list = r->behaviours;
                 for (int k = 0; k < n; ++k) fn(*list[k]);
                 return;
             }
             for (std::size_t k = 0; k < o.components_.size(); ++k) {
-                if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) fn(*b);
+                if (auto* b = AsBehaviour(*o.components_[k])) fn(*b);
             }
         };
         if (ev.kind == physics::EventKind::TriggerBegin ||

@@ -4,6 +4,7 @@
 // object's colliders. Each fixed step pushes moved transforms to the bodies, steps, pulls
 // the dynamic bodies back into their transforms and delivers the contacts and triggers to
 // the behaviours of both objects, in the order they happened.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -69,7 +70,7 @@ class PhysicsBridge {
         // The object's behaviours, found once (components are only ever added), so contact
         // delivery does not cast every component of both objects for every event.
         static constexpr int kCachedBehaviours = 6;
-        Behaviour* behaviours[kCachedBehaviours] = {};
+        std::array<Behaviour*, kCachedBehaviours> behaviours = {};
         std::uint8_t behaviourCount = 0;
         bool behavioursOverflow = false;
         std::uint32_t componentsSeen = 0;

@@ -25,7 +25,8 @@ World::World(std::uint64_t seed)
     g_current = this;
     layerNames_.emplace_back("Default");
     slots_.reserve(1024);
-    behaviours_.reserve(1024);
+    updaters_.reserve(1024);
+    fixedUpdaters_.reserve(1024);
 }
 
 World::~World() {
@@ -140,7 +141,10 @@ void World::Destroy(GameObject& object) {
 // ---------------------------------------------------------------- lifecycle
 
 void World::OnComponentAttached(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (auto* b = AsBehaviour(c)) {
+        updaters_.push_back(b);
+        fixedUpdaters_.push_back(b);
+    }
     if (building_ == 0 && c.gameObject().activeInHierarchy()) ActivateComponent(c);
 }
 
@@ -155,7 +159,7 @@ void World::ActivateComponent(Component& c) {
     if (c.enabled_ && !c.live_) {
         c.live_ = true;
         c.OnEnable();
-        if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->startQueued_) {
+        if (auto* b = AsBehaviour(c); b && !b->started_ && !b->startQueued_) {
             b->startQueued_ = true;
             pendingStarts_.push_back(b);
         }
@@ -177,7 +181,7 @@ void World::OnActivationChanged(GameObject& o, bool nowActive) {
             ActivateComponent(c);
         } else {
             DeactivateComponent(c);
-            if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutinesOf(*b);
+            if (auto* b = AsBehaviour(c)) StopRoutinesOf(*b);
         }
     }
 }
@@ -232,10 +236,7 @@ void World::RunFrame(float unscaledDeltaSeconds) {
         FixedStep();
     }
 
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->live_) b->Update();
-    }
+    CallEach(updaters_, &Behaviour::Update, &Behaviour::updateIsEmpty_);
 
     routines_.ResumeDue(false);
     if (onRender) onRender();
@@ -249,11 +250,24 @@ void World::RunFor(float seconds, float frameSeconds) {
     for (int i = 0; i < frames; ++i) RunFrame(frameSeconds);
 }
 
-void World::FixedStep() {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->live_) b->FixedUpdate();
+void World::CallEach(std::vector<Behaviour*>& list, void (Behaviour::*hook)(),
+                     bool Behaviour::*isEmpty) {
+    bool dropSome = false;
+    // By index: a hook may add behaviours, and those that are started run this time too.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (!b->started_ || !b->live_) continue;
+        (b->*hook)();
+        dropSome = dropSome || b->*isEmpty;
     }
+    if (dropSome)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [isEmpty](const Behaviour* b) { return b->*isEmpty; }),
+                   list.end());
+}
+
+void World::FixedStep() {
+    CallEach(fixedUpdaters_, &Behaviour::FixedUpdate, &Behaviour::fixedUpdateIsEmpty_);
     bridge_.Step(time_.fixedDeltaTime);
 }
 
@@ -291,8 +305,9 @@ void World::FlushDestroyed() {
     // The shared lists lose every removed object in one pass each, so tearing down N balls
     // costs N, not N times the scene; the objects stay allocated until then.
     auto removed = [](const Behaviour* b) { return b->gameObject().removed_; };
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), removed),
-                      behaviours_.end());
+    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), removed), updaters_.end());
+    fixedUpdaters_.erase(std::remove_if(fixedUpdaters_.begin(), fixedUpdaters_.end(), removed),
+                         fixedUpdaters_.end());
     pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), removed),
                          pendingStarts_.end());
     roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
@@ -325,7 +340,7 @@ void World::DestroyNow(GameObject& o) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         DeactivateComponent(c);
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutinesOf(*b);
+        if (auto* b = AsBehaviour(c)) StopRoutinesOf(*b);
     }
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];

@@ -135,6 +135,7 @@ class World {
     void DeactivateComponent(Component& c);
     void RunStarts();
     void FixedStep();
+    void CallEach(std::vector<Behaviour*>& list, void (Behaviour::*hook)(), bool Behaviour::*isEmpty);
     void FlushDestroyed();
     void DestroyNow(GameObject& o);
 
@@ -156,7 +157,10 @@ class World {
     std::size_t liveObjects_ = 0;
     int building_ = 0;
 
-    std::vector<Behaviour*> behaviours_;
+    // Behaviours whose Update / FixedUpdate the frame calls, in the order they came; one
+    // that turns out not to have its own leaves its list (most bricks and balls have none).
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> fixedUpdaters_;
     std::vector<Behaviour*> pendingStarts_;
     std::vector<Behaviour*> startScratch_;
     std::vector<GameObject*> pendingDestroy_;
