@@ -167,6 +167,55 @@ TEST(Lifecycle, ManyDestroyedInOneFrameLeaveNoTraceAndSurvivorsGoOn) {
     EXPECT_EQ(&freshHit->collider->gameObject(), &fresh);
 }
 
+// Behaviours without an Update or FixedUpdate of their own drop out of the frame's calls;
+// those with one keep hearing them in the order they came, through switching off and on,
+// and one that turns up during an Update joins in.
+TEST(Lifecycle, PerFrameHooksReachExactlyTheBehavioursThatHaveThem) {
+    struct Quiet : Behaviour {};
+    struct OnlyFixed : Behaviour {
+        explicit OnlyFixed(Log* log) : log_(log) {}
+        void FixedUpdate() override { log_->push_back("fixed"); }
+        Log* log_;
+    };
+    struct Ordered : Behaviour {
+        Ordered(Log* log, std::string name) : log_(log), name_(std::move(name)) {}
+        void Update() override {
+            log_->push_back(name_);
+            if (spawn) {
+                spawn = false;
+                gameObject().AddComponent<Ordered>(log_, name_ + "+");
+            }
+        }
+        Log* log_;
+        std::string name_;
+        bool spawn = false;
+    };
+    Log log;
+    World w;
+    auto& a = w.CreateObject("a").AddComponent<Ordered>(&log, "a");
+    w.CreateObject("q1").AddComponent<Quiet>();
+    auto& b = w.CreateObject("b").AddComponent<Ordered>(&log, "b");
+    w.CreateObject("q2").AddComponent<Quiet>();
+    w.CreateObject("f").AddComponent<OnlyFixed>(&log);
+    auto& c = w.CreateObject("c").AddComponent<Ordered>(&log, "c");
+
+    w.RunFrame(GameTime::kFixedDeltaTime);
+    EXPECT_EQ(log, (Log{"fixed", "a", "b", "c"}));
+
+    log.clear();
+    b.gameObject().SetActive(false);
+    w.CreateObject("q3").AddComponent<Quiet>();  // drops out while b is off
+    w.RunFrame(GameTime::kFixedDeltaTime);
+    b.gameObject().SetActive(true);
+    a.spawn = true;
+    w.RunFrame(GameTime::kFixedDeltaTime);
+    w.RunFrame(GameTime::kFixedDeltaTime);
+    EXPECT_EQ(log, (Log{"fixed", "a", "c",                  // b switched off
+                        "fixed", "a", "b", "c",             // back in its place; a adds a+
+                        "fixed", "a", "b", "c", "a+"}));  // a+ started, last in line
+    EXPECT_TRUE(c.started());
+}
+
 // A world torn down tells its objects as Destroy does: children before parents, every
 // OnDisable of an object before its OnDestroy; objects never awake hear nothing.
 TEST(Lifecycle, WorldTeardownGoesThroughTheDestroyPath) {
