@@ -43,6 +43,7 @@ PhysicsBridge::BodyRecord& PhysicsBridge::EnsureBody(GameObject& o) {
     r.rigidbody = rb;
     r.colliders = 0;
     bodySlots_.push_back(o.id_.index);
+    MarkPulled(r, o.id_.index);
     return r;
 }
 
@@ -86,10 +87,17 @@ void PhysicsBridge::RemoveCollider(Collider& c) {
     }
 }
 
+void PhysicsBridge::MarkPulled(BodyRecord& r, std::uint32_t slot) {
+    const bool dynamic = r.rigidbody != nullptr && r.rigidbody->kind() == BodyKind::Dynamic;
+    if (dynamic && !r.pulled) pulledSlots_.push_back(slot);
+    r.pulled = dynamic;
+}
+
 void PhysicsBridge::AttachRigidbody(Rigidbody& rb) {
     BodyRecord* r = RecordOf(rb.gameObject());
     if (r == nullptr || r->body.IsNull() || r->rigidbody == &rb) return;
     r->rigidbody = &rb;
+    MarkPulled(*r, rb.gameObject().id_.index);
     physics_.SetType(r->body, rb.kind() == BodyKind::Kinematic ? physics::BodyType::Kinematic
                                                                : physics::BodyType::Dynamic);
     physics_.SetGravityScale(r->body, rb.gravityScale());
@@ -154,9 +162,9 @@ void PhysicsBridge::PushTransformsToBodies() {
 }
 
 void PhysicsBridge::PullBodiesToTransforms() {
-    for (std::uint32_t index : bodySlots_) {
+    for (std::uint32_t index : pulledSlots_) {
         BodyRecord& r = bodies_[index];
-        if (r.colliders == 0 || !r.rigidbody || r.rigidbody->kind() != BodyKind::Dynamic) continue;
+        if (r.colliders == 0 || !r.pulled) continue;
         Transform& t = r.object->transform();
         Vec2 p = physics_.GetPosition(r.body);
         if (r.object->parent() == nullptr) {  // a ball: its world position is its own
@@ -270,7 +278,7 @@ void PhysicsBridge::DisableBody(const GameObject& o) {
 void PhysicsBridge::ForgetBody(const GameObject& o) {
     if (BodyRecord* r = RecordOf(o); r && !r->body.IsNull()) {
         physics_.DestroyBody(r->body);
-        *r = BodyRecord{};  // its slot leaves bodySlots_ at CompactBodies
+        *r = BodyRecord{};  // its slot leaves the slot lists at CompactBodies
     }
 }
 
@@ -278,6 +286,9 @@ void PhysicsBridge::CompactBodies() {
     bodySlots_.erase(std::remove_if(bodySlots_.begin(), bodySlots_.end(),
                                     [this](std::uint32_t i) { return bodies_[i].body.IsNull(); }),
                      bodySlots_.end());
+    pulledSlots_.erase(std::remove_if(pulledSlots_.begin(), pulledSlots_.end(),
+                                      [this](std::uint32_t i) { return !bodies_[i].pulled; }),
+                       pulledSlots_.end());
 }
 
 void PhysicsBridge::Step(float dt) {

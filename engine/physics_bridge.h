@@ -67,6 +67,7 @@ class PhysicsBridge {
         Vec3 syncedScale;
         std::uint32_t syncedVersion = 0;
         std::uint64_t syncedChain = 0;  // versions of the transform and its parents, last sync
+        bool pulled = false;            // a dynamic body: its transform follows the physics
         // The object's behaviours, found once (components are only ever added), so contact
         // delivery does not cast every component of both objects for every event.
         static constexpr int kCachedBehaviours = 6;
@@ -78,13 +79,15 @@ class PhysicsBridge {
 
     BodyRecord* RecordOf(const GameObject& o);
     BodyRecord& EnsureBody(GameObject& o);
+    void MarkPulled(BodyRecord& r, std::uint32_t slot);
     void PushTransformsToBodies();
     void PullBodiesToTransforms();
     void DeliverPhysicsEvents();
 
     physics::CollisionWorld& physics_;
     std::vector<BodyRecord> bodies_;        // by object slot index
-    std::vector<std::uint32_t> bodySlots_;  // slots that have a body
+    std::vector<std::uint32_t> bodySlots_;    // slots that have a body
+    std::vector<std::uint32_t> pulledSlots_;  // those of dynamic bodies: the pull skips the rest
 };
 
 }  // namespace engine

@@ -15,6 +15,27 @@ namespace Ferrowind::Glimra {
 
 class Ball : public engine::Behaviour {
   public:
+    // What every step and every contact of a ball in flight reads comes first, on as few
+    // cache lines as it fits: hundreds of balls are gone through at each step.
+    bool hasGrounded = false;
+    bool canCount = false;
+    int count = 0;
+    float timer = 0.0f;
+    float timeToConsiderBeingStuck = 18.0f;
+    float Speed = 0.0f;
+    engine::Vec2 Direction;
+    engine::Vec3 offsetDirection;
+    engine::Rigidbody* rb = nullptr;
+    float timeStayCollide = 0.0f;
+
+  private:
+    int wallPauseSteps_ = 0;  // fixed steps until a wall touch counts again
+    int wallLayer_ = -1;
+
+  public:
+    engine::GameObject* target = nullptr;
+    engine::Vec3 baseOffsetDirection{0.0f, -0.2f, 0.0f};
+
     // --- template values ---
     engine::EffectsPlayer* source = nullptr;
     engine::AudioClipPtr hitBrick;
@@ -27,19 +48,6 @@ class Ball : public engine::Behaviour {
     engine::Event<Ball*> HitFloor;
     engine::Event<engine::Vec3> CreateGreenBall;
 
-    bool hasGrounded = false;
-    engine::GameObject* target = nullptr;
-    float Speed = 0.0f;
-    engine::Vec2 Direction;
-
-    float timeToConsiderBeingStuck = 18.0f;
-    float timer = 0.0f;
-    engine::Vec3 baseOffsetDirection{0.0f, -0.2f, 0.0f};
-    engine::Vec3 offsetDirection;
-    engine::Rigidbody* rb = nullptr;
-    float timeStayCollide = 0.0f;
-    int count = 0;
-    bool canCount = false;
 
     /// Gives the ball (and its glow) a colour.
     void SetColor(engine::Color c);
@@ -65,9 +73,7 @@ class Ball : public engine::Behaviour {
     void Reflect(const engine::Collision& collision);
 
     static constexpr float kWallCountPauseSeconds = 1.0f;
-    int wallLayer_ = -1;
     bool crowded_ = false;
-    int wallPauseSteps_ = 0;  // fixed steps until a wall touch counts again
     engine::Collider* collider_ = nullptr;
 };
 
