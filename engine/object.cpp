@@ -18,10 +18,6 @@ Vec2 Rotate(Vec2 v, float degrees) {
 
 // ---- Component ----
 
-World& Component::world() const {
-    return object_->world();
-}
-
 bool Component::isActiveAndEnabled() const {
     return enabled_ && object_ != nullptr && object_->activeInHierarchy();
 }
@@ -86,7 +82,7 @@ Vec3 Transform::lossyScale() const {
 // ---- GameObject ----
 
 GameObject::GameObject(World& world, ObjectId id, std::string name)
-    : world_(&world), id_(id), transform_(*this), name_(std::move(name)) {}
+    : id_(id), transform_(*this), world_(&world), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
@@ -97,6 +93,7 @@ void GameObject::SetLayer(int layer) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
+    c->world_ = world_;
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->OnComponentAttached(ref);

@@ -41,7 +41,7 @@ class Component {
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;
-    World& world() const;
+    World& world() const { return *world_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -63,6 +63,7 @@ class Component {
     friend class GameObject;
     friend class World;
     GameObject* object_ = nullptr;
+    World* world_ = nullptr;  // its object's, kept here: behaviours ask at every step
     bool enabled_ = true;
     bool awake_ = false;
     bool live_ = false;  // OnEnable delivered and OnDisable not yet
@@ -114,7 +115,7 @@ class Transform {
     std::uint32_t version_ = 0;
 };
 
-class GameObject {
+class alignas(64) GameObject {
   public:
     GameObject(World& world, ObjectId id, std::string name);
     ~GameObject();
@@ -192,18 +193,20 @@ class GameObject {
     void Attach(std::unique_ptr<Component> c);
     void RefreshActive(bool parentActive);
 
-    World* world_;
+    // The id, the transform, the parent and the flags first, on one cache line: the physics
+    // reads them for every body at every step.
     ObjectId id_;
     Transform transform_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    GameObject* parent_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool removed_ = false;  // taken out of the world; freed once the flush is over
-    GameObject* parent_ = nullptr;
+    int layer_ = 0;
+    World* world_;
     std::uint64_t siblingStamp_ = 0;
+    std::string tag_ = "Untagged";  // before the name: a ball compares it at every hit
+    std::string name_;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -31,7 +31,6 @@ PhysicsBridge::BodyRecord& PhysicsBridge::EnsureBody(GameObject& o) {
     r.syncedPosition = t.position();
     r.syncedRotation = t.rotation();
     r.syncedScale = t.lossyScale();
-    r.syncedVersion = t.version();
     def.position = r.syncedPosition.xy();
     def.angle = r.syncedRotation * kDegToRad;
     def.scale = r.syncedScale.xy();
@@ -66,7 +65,6 @@ void PhysicsBridge::AddCollider(Collider& c) {
         r.syncedPosition = t.position();
         r.syncedRotation = t.rotation();
         r.syncedScale = t.lossyScale();
-        r.syncedVersion = t.version();
         if (r.rigidbody) physics_.SetLinearVelocity(r.body, r.rigidbody->pendingVelocity_);
         physics_.SetEnabled(r.body, true);
     }
@@ -157,7 +155,6 @@ void PhysicsBridge::PushTransformsToBodies() {
             physics_.SetScale(r.body, s.xy());
             r.syncedScale = s;
         }
-        r.syncedVersion = t.version();
     }
 }
 
@@ -171,7 +168,6 @@ void PhysicsBridge::PullBodiesToTransforms() {
             const Vec3 cur = t.localPosition();
             if (cur.x != p.x || cur.y != p.y) t.SetLocalPosition({p.x, p.y, cur.z});
             r.syncedPosition = {p.x, p.y, cur.z};
-            r.syncedVersion = t.version();
             r.syncedChain = ChainStamp(*r.object);
             continue;
         }
@@ -180,7 +176,6 @@ void PhysicsBridge::PullBodiesToTransforms() {
         // Under a parent the world position comes back through its inverse, a hair off p;
         // remember what the transform reads so that alone is not taken for a move.
         r.syncedPosition = t.position();
-        r.syncedVersion = t.version();
         r.syncedChain = ChainStamp(*r.object);
     }
 }

@@ -57,17 +57,18 @@ class PhysicsBridge {
   private:
     /// A physics hit as the game sees it: the collider instead of the shape id.
     RaycastHit HitOf(physics::ShapeId shape, Vec2 point, Vec2 normal, float distance) const;
-    struct BodyRecord {
-        physics::BodyId body;
+    // What the push and the pull read of every body at every step comes first, on one cache
+    // line of its own: the rest is read only when something changed, or at a contact.
+    struct alignas(64) BodyRecord {
         GameObject* object = nullptr;
-        Rigidbody* rigidbody = nullptr;
-        int colliders = 0;
+        std::uint64_t syncedChain = 0;  // versions of the transform and its parents, last sync
+        physics::BodyId body;
         Vec3 syncedPosition;
         float syncedRotation = 0.0f;
+        int colliders = 0;
+        bool pulled = false;  // a dynamic body: its transform follows the physics
+        Rigidbody* rigidbody = nullptr;
         Vec3 syncedScale;
-        std::uint32_t syncedVersion = 0;
-        std::uint64_t syncedChain = 0;  // versions of the transform and its parents, last sync
-        bool pulled = false;            // a dynamic body: its transform follows the physics
         // The object's behaviours, found once (components are only ever added), so contact
         // delivery does not cast every component of both objects for every event.
         static constexpr int kCachedBehaviours = 6;
