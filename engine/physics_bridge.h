@@ -86,7 +86,7 @@ class PhysicsBridge {
     void DeliverPhysicsEvents();
 
     physics::CollisionWorld& physics_;
-    std::vector<BodyRecord> bodies_;        // by object slot index
+    std::vector<BodyRecord> bodies_;          // by object slot index
     std::vector<std::uint32_t> bodySlots_;    // slots that have a body
     std::vector<std::uint32_t> pulledSlots_;  // those of dynamic bodies: the pull skips the rest
 };

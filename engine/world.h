@@ -135,7 +135,8 @@ class World {
     void DeactivateComponent(Component& c);
     void RunStarts();
     void FixedStep();
-    void CallEach(std::vector<Behaviour*>& list, void (Behaviour::*hook)(), bool Behaviour::*isEmpty);
+    void CallEach(std::vector<Behaviour*>& list, void (Behaviour::*hook)(),
+                  bool Behaviour::*isEmpty);
     void FlushDestroyed();
     void DestroyNow(GameObject& o);
 

@@ -48,7 +48,6 @@ class Ball : public engine::Behaviour {
     engine::Event<Ball*> HitFloor;
     engine::Event<engine::Vec3> CreateGreenBall;
 
-
     /// Gives the ball (and its glow) a colour.
     void SetColor(engine::Color c);
     /// Stops a ball in flight and sends it home through everything, touching nothing.

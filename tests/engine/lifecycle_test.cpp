@@ -210,8 +210,8 @@ TEST(Lifecycle, PerFrameHooksReachExactlyTheBehavioursThatHaveThem) {
     a.spawn = true;
     w.RunFrame(GameTime::kFixedDeltaTime);
     w.RunFrame(GameTime::kFixedDeltaTime);
-    EXPECT_EQ(log, (Log{"fixed", "a", "c",                  // b switched off
-                        "fixed", "a", "b", "c",             // back in its place; a adds a+
+    EXPECT_EQ(log, (Log{"fixed", "a", "c",                // b switched off
+                        "fixed", "a", "b", "c",           // back in its place; a adds a+
                         "fixed", "a", "b", "c", "a+"}));  // a+ started, last in line
     EXPECT_TRUE(c.started());
 }
