@@ -13,13 +13,19 @@
 
 namespace Ferrowind::Glimra {
 
-class Ball : public engine::Behaviour {
+class alignas(64) Ball : public engine::Behaviour {
   public:
-    // What every step and every contact of a ball in flight reads comes first, on as few
-    // cache lines as it fits: hundreds of balls are gone through at each step.
+    // What every step of a ball in flight reads comes first, on its first cache line with
+    // the behaviour's own flags; what a contact reads comes next: hundreds of balls are
+    // gone through at each step.
     bool hasGrounded = false;
     bool canCount = false;
     int count = 0;
+
+  private:
+    int wallPauseSteps_ = 0;  // fixed steps until a wall touch counts again
+
+  public:
     float timer = 0.0f;
     float timeToConsiderBeingStuck = 18.0f;
     float Speed = 0.0f;
@@ -29,7 +35,6 @@ class Ball : public engine::Behaviour {
     float timeStayCollide = 0.0f;
 
   private:
-    int wallPauseSteps_ = 0;  // fixed steps until a wall touch counts again
     int wallLayer_ = -1;
 
   public:
