@@ -103,6 +103,6 @@ void BM_SoftwareFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SubmitFrame)->Arg(5)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubmitFrame)->Arg(5)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoftwareFrame)->Arg(5)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
