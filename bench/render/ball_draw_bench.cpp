@@ -36,6 +36,11 @@ class DrawnLateGame {
         ok_ = renderer_.Init(window_, 720, 1280);
         for (int i = 0; i < 240; ++i) volley_.Frame();  // the balls spread over the board
         drawer_.Attach(world_);
+        // The first frame makes the shape masks and glyph atlases: not a frame's cost.
+        if (ok_) {
+            Submit();
+            Finish();
+        }
     }
     ~DrawnLateGame() {
         drawer_.Detach();
