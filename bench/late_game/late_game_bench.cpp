@@ -27,35 +27,20 @@ namespace {
 using Ferrowind::Glimra::Player;
 
 constexpr float kFrame = lategame::LateGameVolley::kFrame;
-constexpr int kWarmupFrames = 240;  // long enough for the balls to spread over the board
 
 // The scene, its saved progress in memory, and the volley.
 class LateGame {
   public:
-    explicit LateGame(int balls)
-        : prefs_(engine::PreferenceStore::InMemory()),
-          world_(11),
-          scene_(Build(world_, *prefs_)),
-          volley_(scene_, balls) {
-        for (int i = 0; i < kWarmupFrames; ++i) volley_.Frame();
-    }
-    ~LateGame() { engine::SetPrefs(nullptr); }
+    explicit LateGame(int balls) : match_(balls) {}
 
-    void Frame() { volley_.Frame(); }
-    int InFlight() const { return volley_.InFlight(); }
-    int Stock() const { return volley_.Stock(); }
-    engine::World& world() { return world_; }
-    Player& player() { return *scene_.player; }
+    void Frame() { match_.volley().Frame(); }
+    int InFlight() const { return match_.volley().InFlight(); }
+    int Stock() const { return match_.volley().Stock(); }
+    engine::World& world() { return match_.world(); }
+    Player& player() { return *match_.scene().player; }
 
   private:
-    static scene::PlayScene Build(engine::World& world, engine::PreferenceStore& prefs) {
-        engine::SetPrefs(&prefs);
-        return scene::BuildPlayScene(world);
-    }
-    std::unique_ptr<engine::PreferenceStore> prefs_;
-    engine::World world_;
-    scene::PlayScene scene_;
-    lategame::LateGameVolley volley_;
+    lategame::LateGameMatch match_;
 };
 
 int StepsPerFrame(float timeScale) {

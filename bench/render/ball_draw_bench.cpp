@@ -21,12 +21,7 @@ namespace {
 
 class DrawnLateGame {
   public:
-    DrawnLateGame(int balls, bool queued)
-        : prefs_(engine::PreferenceStore::InMemory()),
-          world_(11),
-          scene_(Build(world_, *prefs_)),
-          volley_(scene_, balls),
-          drawer_(renderer_) {
+    DrawnLateGame(int balls, bool queued) : match_(balls), drawer_(renderer_) {
         if (queued) {
             SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
@@ -34,8 +29,7 @@ class DrawnLateGame {
             if (window_ == nullptr) return;
         }
         ok_ = renderer_.Init(window_, 720, 1280);
-        for (int i = 0; i < 240; ++i) volley_.Frame();  // the balls spread over the board
-        drawer_.Attach(world_);
+        drawer_.Attach(match_.world());
         // The first frame makes the shape masks and glyph atlases: not a frame's cost.
         if (ok_) {
             Submit();
@@ -49,23 +43,15 @@ class DrawnLateGame {
             SDL_DestroyWindow(window_);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
-        engine::SetPrefs(nullptr);
     }
     bool ok() const { return ok_; }
-    void Step() { volley_.Frame(); }
-    void Submit() { drawer_.DrawFrame(world_); }
+    void Step() { match_.volley().Frame(); }
+    void Submit() { drawer_.DrawFrame(match_.world()); }
     void Finish() { renderer_.EndFrame(); }
-    int InFlight() const { return volley_.InFlight(); }
+    int InFlight() const { return match_.volley().InFlight(); }
 
   private:
-    static scene::PlayScene Build(engine::World& world, engine::PreferenceStore& prefs) {
-        engine::SetPrefs(&prefs);
-        return scene::BuildPlayScene(world);
-    }
-    std::unique_ptr<engine::PreferenceStore> prefs_;
-    engine::World world_;
-    scene::PlayScene scene_;
-    lategame::LateGameVolley volley_;
+    lategame::LateGameMatch match_;
     engine::render::Renderer renderer_;
     engine::SceneRenderer drawer_;
     SDL_Window* window_ = nullptr;

@@ -4,9 +4,11 @@
 // the stock in the air at once; a ball that lands is sent off again straight away, so the
 // volley never thins out.
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "board/cell.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/world.h"
 #include "launcher/ball.h"
 #include "launcher/player.h"
@@ -82,6 +84,39 @@ class LateGameVolley {
     engine::Vec3 start_;
     std::vector<Ferrowind::Glimra::Ball*> landed_;
     long long launches_ = 0;
+};
+
+/// The whole late-game match for the benchmarks: saved progress in memory, the world, the
+/// play scene and the volley, with the balls already spread over the board.
+class LateGameMatch {
+  public:
+    static constexpr int kWarmupFrames = 240;
+
+    explicit LateGameMatch(int balls)
+        : prefs_(engine::PreferenceStore::InMemory()),
+          world_(11),
+          scene_(Build(world_, *prefs_)),
+          volley_(scene_, balls) {
+        for (int i = 0; i < kWarmupFrames; ++i) volley_.Frame();
+    }
+    ~LateGameMatch() { engine::SetPrefs(nullptr); }
+    LateGameMatch(const LateGameMatch&) = delete;
+    LateGameMatch& operator=(const LateGameMatch&) = delete;
+
+    engine::World& world() { return world_; }
+    scene::PlayScene& scene() { return scene_; }
+    LateGameVolley& volley() { return volley_; }
+    const LateGameVolley& volley() const { return volley_; }
+
+  private:
+    static scene::PlayScene Build(engine::World& world, engine::PreferenceStore& prefs) {
+        engine::SetPrefs(&prefs);
+        return scene::BuildPlayScene(world);
+    }
+    std::unique_ptr<engine::PreferenceStore> prefs_;
+    engine::World world_;
+    scene::PlayScene scene_;
+    LateGameVolley volley_;
 };
 
 }  // namespace lategame
