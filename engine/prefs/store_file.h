@@ -10,32 +10,12 @@
 // Every table also keeps two spare copies of each row as covering indexes: a full check then
 // sees any damaged byte of a row, and salvage outvotes the one damaged copy.
 #include <string>
-#include <vector>
+
+#include "engine/prefs/rows.h"
 
 struct sqlite3;
 
 namespace engine::store {
-
-enum class Kind { Int32, Int64, Text };
-
-struct Column {
-    const char* name;
-    Kind kind;
-};
-
-/// A table whose first column is each row's key. Every value must be of its column's kind.
-struct Table {
-    const char* name;
-    const char* create;  // CREATE TABLE IF NOT EXISTS ..., declaring the columns below in order
-    std::vector<Column> columns;
-};
-
-struct Schema {
-    const char* label;  // starts every message: "prefs"
-    const char* what;   // what the rows are, for messages: "preferences"
-    std::vector<Table> tables;
-    std::vector<const char*> indexes;  // the owner's own CREATE INDEX IF NOT EXISTS statements
-};
 
 struct Opened {
     sqlite3* db =

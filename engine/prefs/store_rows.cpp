@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,10 @@
 #include <utility>
 
 namespace engine::store {
+
+static_assert(kInteger == SQLITE_INTEGER && kFloat == SQLITE_FLOAT && kText == SQLITE_TEXT &&
+              kBlob == SQLITE_BLOB && kNull == SQLITE_NULL);
+
 namespace {
 
 /// One prepared statement, finalised on every path.
@@ -234,31 +237,6 @@ Row ReadRow(sqlite3_stmt* stmt, int n) {
         }
     }
     return row;
-}
-
-bool RowFits(const Table& table, const Row& row) {
-    if (row.size() != table.columns.size()) return false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const Value& v = row[i];
-        switch (table.columns[i].kind) {
-            case Kind::Int32:
-                if (v.type != SQLITE_INTEGER || v.integer < INT_MIN || v.integer > INT_MAX)
-                    return false;
-                break;
-            case Kind::Int64:
-                if (v.type != SQLITE_INTEGER) return false;
-                break;
-            case Kind::Text:
-                if (v.type != SQLITE_TEXT) return false;
-                break;
-        }
-    }
-    return true;
-}
-
-std::string KeyName(const Value& key) {
-    if (key.type == SQLITE_INTEGER) return std::to_string(key.integer);
-    return '"' + key.bytes + '"';
 }
 
 void BindRow(sqlite3_stmt* stmt, const Row& row) {

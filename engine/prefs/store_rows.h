@@ -1,7 +1,6 @@
 #pragma once
 // Rows of a store file as plain values: reading them, checking them against their columns,
 // and salvaging what a damaged file still holds.
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,16 +11,6 @@ struct sqlite3_stmt;
 
 namespace engine::store {
 
-struct Value {
-    int type = 0;  // SQLITE_INTEGER, SQLITE_TEXT, ... as read
-    std::int64_t integer = 0;
-    std::string bytes;  // text, blob or a real number's bytes
-    bool operator==(const Value& other) const {
-        return type == other.type && integer == other.integer && bytes == other.bytes;
-    }
-};
-using Row = std::vector<Value>;
-
 /// "key, value": the table's columns for a SELECT or an INSERT.
 std::string ColumnList(const Table& table);
 /// The two covering indexes that keep spare copies of every row: 0 and 1.
@@ -30,17 +19,8 @@ std::string CreateCopyIndexSql(const Table& table, int copy);
 
 /// The current row of `stmt`, columns 0..n-1.
 Row ReadRow(sqlite3_stmt* stmt, int n);
-/// True when every value is of its column's kind.
-bool RowFits(const Table& table, const Row& row);
-/// How a message names a row: its key, quoted when text.
-std::string KeyName(const Value& key);
 /// Binds the row's values to ?1..?n.
 void BindRow(sqlite3_stmt* stmt, const Row& row);
-
-struct SalvagedTable {
-    std::vector<Row> rows;  // rows every readable copy agrees on, each fitting its columns
-    std::vector<std::string> badKeys;  // rows left out: their copies disagree or do not fit
-};
 
 /// What the file at `path` still holds, table by table (in schema order), read without
 /// changing it. A table that cannot be found yields nothing. `ignoreLocks` reads a file
