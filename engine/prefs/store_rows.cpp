@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <utility>
 
 namespace engine::store {
@@ -32,16 +31,6 @@ class Statement {
     bool ok_ = false;
 };
 
-/// Rows one copy of a table holds, by key; complete when it was read to its end.
-struct Copy {
-    std::map<std::string, std::vector<Row>> byKey;
-    bool complete = false;
-};
-
-std::string KeyId(const Value& key) {
-    return std::to_string(key.type) + ':' + std::to_string(key.integer) + ':' + key.bytes;
-}
-
 /// Reads rows until the first error; a damaged page stops a scan, so each copy is read from
 /// both ends.
 bool Scan(sqlite3* db, const std::string& sql, int columns, Copy& copy) {
@@ -49,11 +38,7 @@ bool Scan(sqlite3* db, const std::string& sql, int columns, Copy& copy) {
     if (sqlite3_column_count(select.get()) != columns) return false;
     int rc;
     while ((rc = select.Step()) == SQLITE_ROW) {
-        Row row = ReadRow(select.get(), columns);
-        std::vector<Row>& seen = copy.byKey[KeyId(row[0])];
-        bool known = false;
-        for (const Row& r : seen) known = known || r == row;
-        if (!known) seen.push_back(std::move(row));
+        copy.Add(ReadRow(select.get(), columns));
     }
     return rc == SQLITE_DONE;
 }
@@ -83,52 +68,6 @@ std::vector<Copy> ReadCopies(sqlite3* db, const Table& table) {
         Scan(db, from + OrderBy(table, true), n, copy);
     }
     return copies;
-}
-
-/// The row most copies agree on. A key that most complete copies lack was made by the
-/// damage (a flipped byte in a key) and is dropped silently.
-void Vote(const Table& table, const std::vector<Copy>& copies, SalvagedTable& out) {
-    std::map<std::string, const Value*> keys;
-    for (const Copy& copy : copies)
-        for (const auto& [id, rows] : copy.byKey) keys.emplace(id, &rows.front()[0]);
-    for (const auto& [id, key] : keys) {
-        std::vector<std::pair<const Row*, int>> tally;
-        int lacking = 0;
-        for (const Copy& copy : copies) {
-            auto it = copy.byKey.find(id);
-            if (it == copy.byKey.end()) {
-                lacking += copy.complete ? 1 : 0;
-                continue;
-            }
-            for (const Row& row : it->second) {
-                bool counted = false;
-                for (auto& [candidate, votes] : tally) {
-                    if (*candidate == row) {
-                        ++votes;
-                        counted = true;
-                    }
-                }
-                if (!counted) tally.emplace_back(&row, 1);
-            }
-        }
-        int best = 0, bestCount = 0;
-        const Row* winner = nullptr;
-        for (const auto& [row, votes] : tally) {
-            if (votes > best) {
-                best = votes;
-                bestCount = 1;
-                winner = row;
-            } else if (votes == best) {
-                ++bestCount;
-            }
-        }
-        if (tally.size() == 1 && lacking > best) continue;
-        if (bestCount != 1 || (tally.size() > 1 && best < 2) || !RowFits(table, *winner)) {
-            out.badKeys.push_back(KeyName(*key));
-            continue;
-        }
-        out.rows.push_back(*winner);
-    }
 }
 
 /// The path as the path part of a file: URI.
@@ -207,10 +146,6 @@ std::string ColumnList(const Table& table) {
         list += c.name;
     }
     return list;
-}
-
-std::string CopyIndexName(const Table& table, int copy) {
-    return std::string(table.name) + (copy == 0 ? "_copy_a" : "_copy_b");
 }
 
 std::string CreateCopyIndexSql(const Table& table, int copy) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/row_copies.h"
 #include "engine/prefs/store_file.h"
 
 struct sqlite3;
@@ -13,8 +14,7 @@ namespace engine::store {
 
 /// "key, value": the table's columns for a SELECT or an INSERT.
 std::string ColumnList(const Table& table);
-/// The two covering indexes that keep spare copies of every row: 0 and 1.
-std::string CopyIndexName(const Table& table, int copy);
+/// The two covering indexes that keep spare copies of every row: 0 and 1 (CopyIndexName).
 std::string CreateCopyIndexSql(const Table& table, int copy);
 
 /// The current row of `stmt`, columns 0..n-1.
