@@ -1,12 +1,12 @@
 #include "services/local_game_services.h"
 
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "engine/platform/platform.h"
-#include "engine/prefs/store_file.h"
+#include "engine/prefs/open_store.h"
 #include "services/gpgs_ids.h"
 
 namespace services {
@@ -43,32 +43,6 @@ void Tell(const LocalGameServices::Callback& done, bool ok) {
     if (done) done(ok);
 }
 
-/// One prepared statement, finalised on every path.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        if (db != nullptr && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            stmt_ = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt_ != nullptr; }
-    sqlite3_stmt* get() const { return stmt_; }
-    void Bind(int i, const std::string& text) {
-        sqlite3_bind_text(stmt_, i, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    void Bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
-    int Step() { return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
-    std::string Text(int col) const {
-        const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t != nullptr ? reinterpret_cast<const char*>(t) : "";
-    }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
 // Kept through the same store layer as the preferences: checked at open, salvaged when damaged.
 const engine::store::Schema& ServicesSchema() {
     using engine::store::Kind;
@@ -97,6 +71,14 @@ const engine::store::Schema& ServicesSchema() {
     return schema;
 }
 
+// The tables' places in the schema above.
+enum : std::size_t { kPlayerTable, kAchievementTable, kScoreTable };
+constexpr std::int64_t kPlayerId = 1;  // one local player per device
+
+engine::store::Change Put(std::size_t table, engine::store::Row row) {
+    return engine::store::Change{table, std::move(row), false};
+}
+
 }  // namespace
 
 LocalGameServices& LocalGameServices::Instance() {
@@ -111,9 +93,12 @@ LocalGameServices::~LocalGameServices() {
 }
 
 void LocalGameServices::Shutdown() {
-    if (db_ != nullptr) sqlite3_close(db_);
-    db_ = nullptr;
-    openTried_ = false;
+    loaded_ = false;
+    store_.reset();
+    keptPlayer_.reset();
+    unlockedAt_.clear();
+    scores_.clear();
+    lastSeq_ = 0;
     initialized_ = false;
     activated_ = false;
     signedIn_ = false;
@@ -131,26 +116,34 @@ std::string LocalGameServices::Now() const {
     return buf;
 }
 
-bool LocalGameServices::Open() {
-    if (db_ != nullptr) return true;
-    if (openTried_) return false;
-    openTried_ = true;
+void LocalGameServices::Load() {
+    if (loaded_) return;
+    loaded_ = true;
     const std::string folder = engine::platform::DataFolder();
-    // No data folder: this run keeps its scores in memory.
-    const engine::store::Opened opened =
-        folder.empty() ? engine::store::OpenInMemory(ServicesSchema())
-                       : engine::store::Open(folder + kFileName, ServicesSchema());
-    db_ = opened.db;
-    return db_ != nullptr;
+    if (folder.empty()) return;  // no data folder: this run keeps its scores in memory
+    engine::store::Opened opened = engine::store::OpenStore(folder + kFileName, ServicesSchema());
+    store_ = std::move(opened.store);
+    // Every row fits its columns: the layer leaves out any other.
+    for (const engine::store::Row& row : opened.rows[kPlayerTable]) {
+        if (row[0].integer == kPlayerId) keptPlayer_ = row[1].bytes;
+    }
+    for (const engine::store::Row& row : opened.rows[kAchievementTable])
+        unlockedAt_.emplace(row[0].bytes, row[1].bytes);
+    for (const engine::store::Row& row : opened.rows[kScoreTable]) {
+        scores_.push_back(
+            KeptScore{row[0].integer, row[1].bytes, row[2].integer, row[3].bytes, row[4].bytes});
+        lastSeq_ = std::max(lastSeq_, row[0].integer);
+    }
 }
 
-bool LocalGameServices::Saved(int rc) {
-    const bool ok = rc == SQLITE_DONE;
+bool LocalGameServices::Save(const engine::store::Change& change) {
+    if (store_ == nullptr) return true;  // in memory only: the layer has said so at open
+    const bool ok = store_->Commit({change});
     // One line per run of failures: a lost score or unlock is never silent.
     if (!ok && !writeFailureReported_) {
         std::fprintf(stderr,
                      "game services: could not save (%s); this change lasts until exit only\n",
-                     sqlite3_errmsg(db_));
+                     store_->LastError().c_str());
     }
     writeFailureReported_ = !ok;
     return ok;
@@ -158,7 +151,7 @@ bool LocalGameServices::Saved(int rc) {
 
 void LocalGameServices::InitializeInstance(const PlayGamesClientConfiguration&) {
     initialized_ = true;
-    Open();
+    Load();
 }
 
 void LocalGameServices::Activate() {
@@ -167,24 +160,19 @@ void LocalGameServices::Activate() {
 
 void LocalGameServices::Authenticate(const Callback& done) {
     ++signInAttempts_;
-    if (!Open() || !signInAccepted) {
+    Load();
+    if (!signInAccepted) {
         Tell(done, false);
         return;
     }
-    const bool first = [&] {
-        Statement read(db_, "SELECT name FROM player WHERE id = 1");
-        if (read.Step() == SQLITE_ROW) {
-            playerName_ = read.Text(0);
-            return false;
-        }
-        return true;
-    }();
+    const bool first = !keptPlayer_.has_value();
     if (first) {
-        Statement add(db_,
-                      "INSERT OR IGNORE INTO player (id, name, created_at) VALUES (1, ?1, ?2)");
-        add.Bind(1, playerName_);
-        add.Bind(2, Now());
-        Saved(add.Step());
+        keptPlayer_ = playerName_;
+        Save(Put(kPlayerTable,
+                 {engine::store::IntegerValue(kPlayerId), engine::store::TextValue(playerName_),
+                  engine::store::TextValue(Now())}));
+    } else {
+        playerName_ = *keptPlayer_;
     }
     signedIn_ = true;
     if (presenter_ != nullptr) {
@@ -197,22 +185,23 @@ void LocalGameServices::Authenticate(const Callback& done) {
 void LocalGameServices::ReportProgress(const std::string& achievementId, double percent,
                                        const Callback& done) {
     const Catalog* a = FindAchievement(achievementId);
-    if (a == nullptr || !Open()) {
+    if (a == nullptr) {
         Tell(done, false);
         return;
     }
-    if (percent < 100.0) {  // none of the game's achievements shows partial progress
+    Load();
+    // None of the game's achievements shows partial progress; unlocking an unlocked one
+    // changes nothing: its first date stays.
+    if (percent < 100.0 || unlockedAt_.count(achievementId) != 0) {
         Tell(done, true);
         return;
     }
-    // Unlocking an unlocked achievement changes nothing: its first date stays.
-    Statement add(db_, "INSERT OR IGNORE INTO achievements (id, unlocked_at) VALUES (?1, ?2)");
-    add.Bind(1, achievementId);
-    add.Bind(2, Now());
-    const bool ok = Saved(add.Step());
-    if (ok && sqlite3_changes(db_) == 1 && presenter_ != nullptr) {
+    const std::string date = Now();
+    unlockedAt_.emplace(achievementId, date);
+    const bool ok = Save(Put(kAchievementTable, {engine::store::TextValue(achievementId),
+                                                 engine::store::TextValue(date)}));
+    if (presenter_ != nullptr)
         presenter_->ShowBanner(std::string("Achievement unlocked: ") + a->name);
-    }
     Tell(done, ok);
 }
 
@@ -222,47 +211,48 @@ void LocalGameServices::IncrementAchievement(const std::string&, int, const Call
 
 void LocalGameServices::ReportScore(std::int64_t score, const std::string& leaderboardId,
                                     const Callback& done) {
-    if (!KnownLeaderboard(leaderboardId) || !Open()) {
+    if (!KnownLeaderboard(leaderboardId)) {
         Tell(done, false);
         return;
     }
-    Statement add(
-        db_,
-        "INSERT INTO scores (leaderboard, score, player, achieved_at) VALUES (?1, ?2, ?3, ?4)");
-    add.Bind(1, leaderboardId);
-    add.Bind(2, score);
-    add.Bind(3, playerName_);
-    add.Bind(4, Now());
-    Tell(done, Saved(add.Step()));
+    Load();
+    // One more than the highest seq kept, as the table's AUTOINCREMENT would give: nothing
+    // ever deletes a score, so no seq is handed out twice.
+    const KeptScore kept{++lastSeq_, leaderboardId, score, playerName_, Now()};
+    scores_.push_back(kept);
+    Tell(done, Save(Put(kScoreTable, {engine::store::IntegerValue(kept.seq),
+                                      engine::store::TextValue(kept.leaderboard),
+                                      engine::store::IntegerValue(kept.score),
+                                      engine::store::TextValue(kept.player),
+                                      engine::store::TextValue(kept.date)})));
 }
 
 std::vector<AchievementInfo> LocalGameServices::Achievements() {
+    Load();
     std::vector<AchievementInfo> list;
-    for (const Catalog& c : kAchievements)
-        list.push_back(AchievementInfo{c.id, c.name, c.description, false, {}});
-    if (!Open()) return list;
-    Statement read(db_, "SELECT unlocked_at FROM achievements WHERE id = ?1");
-    for (AchievementInfo& a : list) {
-        sqlite3_reset(read.get());
-        read.Bind(1, a.id);
-        if (read.Step() == SQLITE_ROW) {
-            a.unlocked = true;
-            a.unlockedAt = read.Text(0);
-        }
+    for (const Catalog& c : kAchievements) {
+        auto it = unlockedAt_.find(c.id);
+        const bool unlocked = it != unlockedAt_.end();
+        list.push_back(
+            AchievementInfo{c.id, c.name, c.description, unlocked, unlocked ? it->second : ""});
     }
     return list;
 }
 
 std::vector<ScoreEntry> LocalGameServices::TopScores(const std::string& leaderboardId, int limit) {
+    Load();
+    std::vector<const KeptScore*> board;
+    for (const KeptScore& s : scores_) {
+        if (s.leaderboard == leaderboardId) board.push_back(&s);
+    }
+    // Highest first; equal scores in the order they were reported.
+    std::sort(board.begin(), board.end(), [](const KeptScore* a, const KeptScore* b) {
+        return a->score != b->score ? a->score > b->score : a->seq < b->seq;
+    });
     std::vector<ScoreEntry> top;
-    if (!Open()) return top;
-    Statement read(db_,
-                   "SELECT score, player, achieved_at FROM scores WHERE leaderboard = ?1"
-                   " ORDER BY score DESC, seq ASC LIMIT ?2");
-    read.Bind(1, leaderboardId);
-    read.Bind(2, static_cast<std::int64_t>(limit));
-    while (read.Step() == SQLITE_ROW) {
-        top.push_back(ScoreEntry{sqlite3_column_int64(read.get(), 0), read.Text(1), read.Text(2)});
+    for (const KeptScore* s : board) {
+        if (limit >= 0 && static_cast<int>(top.size()) >= limit) break;
+        top.push_back(ScoreEntry{s->score, s->player, s->date});
     }
     return top;
 }

@@ -1,14 +1,21 @@
 #pragma once
 // The game services as a local stand-in: a local player signs in, achievements unlock once
 // and stay unlocked, and every reported score goes to a local leaderboard. Everything is kept
-// in an SQLite file in the data folder (next to the preferences), so it survives restarts.
+// in a store file in the data folder (next to the preferences), so it survives restarts; the
+// rows live in memory and every change is committed as it happens.
 // The services' own screens are drawn by a presenter in the scene (services/services_screen.h).
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-struct sqlite3;
+namespace engine::store {
+class RowStore;
+struct Change;
+}  // namespace engine::store
 
 namespace services {
 
@@ -86,18 +93,31 @@ class LocalGameServices {
     ~LocalGameServices();
 
   private:
+    struct KeptScore {
+        std::int64_t seq = 0;  // the order scores were reported in
+        std::string leaderboard;
+        std::int64_t score = 0;
+        std::string player;
+        std::string date;
+    };
+
     LocalGameServices();
-    bool Open();
-    /// A write's result, reported on stderr when it failed.
-    bool Saved(int rc);
+    /// Reads the file once per run (nothing without a data folder).
+    void Load();
+    /// Commits one change; a failure is reported on stderr and the change kept for the run.
+    bool Save(const engine::store::Change& change);
     std::string Now() const;
     bool initialized_ = false;
     bool activated_ = false;
     bool signedIn_ = false;
     int signInAttempts_ = 0;
     std::string playerName_ = "Player";
-    sqlite3* db_ = nullptr;
-    bool openTried_ = false;
+    bool loaded_ = false;
+    std::unique_ptr<engine::store::RowStore> store_;  // null: kept in memory for this run only
+    std::optional<std::string> keptPlayer_;           // the name of a player signed in before
+    std::map<std::string, std::string> unlockedAt_;   // achievement id -> its first date
+    std::vector<KeptScore> scores_;                   // every board's, in the order reported
+    std::int64_t lastSeq_ = 0;
     bool writeFailureReported_ = false;
     IGameServicesPresenter* presenter_ = nullptr;
 };

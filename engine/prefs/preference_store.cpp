@@ -1,11 +1,9 @@
 #include "engine/prefs/preference_store.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 
 #include "engine/platform/web_persist.h"
-#include "engine/prefs/store_file.h"
+#include "engine/prefs/open_store.h"
 
 namespace engine {
 
@@ -28,32 +26,11 @@ const store::Schema& PrefsSchema() {
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->path_ = path;
-    store::Opened file = store::Open(path, PrefsSchema());
-    if (file.db == nullptr) return store;
-    sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(file.db, "SELECT key, value FROM prefs", -1, &select, nullptr) ==
-        SQLITE_OK) {
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(select, 0));
-            store->entries_.emplace(std::string(key ? key : "", size),
-                                    Entry{sqlite3_column_int(select, 1), true, false});
-        }
-    }
-    sqlite3_finalize(select);
-    if (!file.persistent ||
-        sqlite3_prepare_v2(file.db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
-                           &store->upsert_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(file.db, "DELETE FROM prefs WHERE key = ?1", -1, &store->remove_,
-                           nullptr) != SQLITE_OK) {
-        // In memory only (the layer has said why): what was read is all this run has.
-        sqlite3_finalize(store->upsert_);
-        sqlite3_finalize(store->remove_);
-        store->upsert_ = store->remove_ = nullptr;
-        sqlite3_close(file.db);
-        return store;
-    }
-    store->db_ = file.db;
+    store::Opened file = store::OpenStore(path, PrefsSchema());
+    // Every row fits its columns (a text key, a 32-bit value): the layer leaves out any other.
+    for (const store::Row& row : file.rows[0])
+        store->entries_.emplace(row[0].bytes, Entry{static_cast<int>(row[1].integer), true, false});
+    store->store_ = std::move(file.store);  // null: in memory only (the layer has said why)
     return store;
 }
 
@@ -61,11 +38,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
     return std::unique_ptr<PreferenceStore>(new PreferenceStore());
 }
 
-PreferenceStore::~PreferenceStore() {
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(remove_);
-    sqlite3_close(db_);
-}
+PreferenceStore::~PreferenceStore() = default;
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = entries_.find(key);
@@ -148,23 +121,17 @@ void PreferenceStore::EndTransaction(bool keep, bool flushNow) {
 void PreferenceStore::Flush() {
     if (transactionDepth_ > 0) return;
     flushAsked_ = false;
-    if (!db_) return;
-    bool anyDirty = false;
-    for (const auto& [key, entry] : entries_) anyDirty = anyDirty || entry.dirty;
-    if (!anyDirty) return;
-
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        ReportFlushFailure("begin");
-        return;
+    if (!store_) return;
+    std::vector<store::Change> changes;
+    for (const auto& [key, entry] : entries_) {
+        if (!entry.dirty) continue;
+        store::Row row{store::TextValue(key)};
+        if (entry.present) row.push_back(store::IntegerValue(entry.value));
+        changes.push_back(store::Change{0, std::move(row), !entry.present});
     }
-    if (!WriteDirtyEntries()) {
-        ReportFlushFailure("write");
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return;
-    }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        ReportFlushFailure("commit");
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (changes.empty()) return;
+    if (!store_->Commit(changes)) {
+        ReportFlushFailure();
         return;
     }
     for (auto it = entries_.begin(); it != entries_.end();) {
@@ -180,27 +147,12 @@ void PreferenceStore::Flush() {
     platform::WebPersistSync();
 }
 
-bool PreferenceStore::WriteDirtyEntries() {
-    for (const auto& [key, entry] : entries_) {
-        if (!entry.dirty) continue;
-        sqlite3_stmt* stmt = entry.present ? upsert_ : remove_;
-        sqlite3_reset(stmt);
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (entry.present) sqlite3_bind_int(stmt, 2, entry.value);
-        const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        if (!ok) return false;
-    }
-    return true;
-}
-
-void PreferenceStore::ReportFlushFailure(const char* what) {
+void PreferenceStore::ReportFlushFailure() {
     // Keep the dirty flags: the next Flush retries. One line per run of failures, not per call.
     if (flushFailureReported_) return;
     flushFailureReported_ = true;
-    std::fprintf(stderr, "prefs: could not save to \"%s\" (%s: %s); changes stay in memory\n",
-                 path_.c_str(), what, sqlite3_errmsg(db_));
+    std::fprintf(stderr, "prefs: could not save to \"%s\" (%s); changes stay in memory\n",
+                 path_.c_str(), store_->LastError().c_str());
 }
 
 }  // namespace engine

@@ -14,14 +14,15 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+namespace engine::store {
+class RowStore;
+}
 
 namespace engine {
 
 class PreferenceStore {
   public:
-    /// Opens or creates the store file through the store layer (engine/prefs/store_file.h):
+    /// Opens or creates the store file through the store layer (engine/prefs/open_store.h):
     /// a damaged file is set aside and every value still readable is carried into a fresh
     /// one; a file or folder that cannot be used now leaves the store in memory only. Each
     /// case says so in a line on stderr; the game runs on.
@@ -52,7 +53,7 @@ class PreferenceStore {
         if (flushAsked_) Flush();
     }
     /// False when the store lives in memory only (InMemory(), or the file could not be used).
-    bool IsPersistent() const { return db_ != nullptr; }
+    bool IsPersistent() const { return store_ != nullptr; }
 
     /// Writes that must reach the disk together (a purchase: the stars, the unlock and the
     /// chosen colour). Use on the stack:
@@ -87,17 +88,14 @@ class PreferenceStore {
     };
 
     PreferenceStore() = default;
-    void ReportFlushFailure(const char* what);
+    void ReportFlushFailure();
     /// Before a write inside a transaction: remembers what the key held the first time.
     void RememberForUndo(std::string_view key);
     void EndTransaction(bool keep, bool flushNow);
-    bool WriteDirtyEntries();
 
     // std::less<> lets find() take a string_view without building a std::string.
     std::map<std::string, Entry, std::less<>> entries_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* remove_ = nullptr;
+    std::unique_ptr<store::RowStore> store_;  // null: in memory only
     std::string path_;
     bool flushFailureReported_ = false;
     bool flushAsked_ = false;

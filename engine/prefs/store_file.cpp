@@ -3,30 +3,15 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <system_error>
-#include <thread>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/prefs/store_rows.h"
 
 namespace engine::store {
 namespace {
 
-// Damaged: the file fails its check; it is set aside and salvaged.
-// Busy: the file may be fine but cannot be used now (locked, a failed read, read-only, a
-// journal we cannot open); it is left alone.
-enum class Verdict { Ok, Damaged, Busy };
-
-struct Attempt {
-    Verdict verdict = Verdict::Ok;
-    std::string reason;
-    sqlite3* db = nullptr;  // set when Ok
-};
-
-constexpr int kTries = 4;
 constexpr int kBusyTimeoutMs = 250;
 
 Attempt Failed(Verdict verdict, std::string reason) {
@@ -97,17 +82,21 @@ const char* DeclaredType(Kind kind) {
 }
 
 /// Tables are ours or absent (created later); each present one has exactly our columns, and
-/// every value is of its column's kind.
-Attempt CheckContents(sqlite3* db, const Schema& schema) {
+/// every value is of its column's kind. The rows read on the way are what the file holds.
+Attempt CheckContents(sqlite3* db, const Schema& schema, std::vector<std::vector<Row>>& rows) {
+    rows.assign(schema.tables.size(), {});
     std::vector<std::string> names;
     int rc = EachRow(db, "SELECT name FROM sqlite_master WHERE type = 'table'",
                      [&](sqlite3_stmt* s) { names.push_back(Text(s, 0)); });
     if (rc != SQLITE_DONE) return FailedSql(db, rc);
     for (const std::string& name : names) {
         if (name == "sqlite_sequence" || name.rfind("sqlite_stat", 0) == 0) continue;
-        const Table* table = nullptr;
-        for (const Table& t : schema.tables) table = name == t.name ? &t : table;
-        if (table == nullptr) return Failed(Verdict::Damaged, "unexpected table " + name);
+        std::size_t index = schema.tables.size();
+        for (std::size_t t = 0; t < schema.tables.size(); ++t)
+            index = name == schema.tables[t].name ? t : index;
+        if (index == schema.tables.size())
+            return Failed(Verdict::Damaged, "unexpected table " + name);
+        const Table* table = &schema.tables[index];
 
         std::vector<std::pair<std::string, std::string>> found, expected;
         for (const Column& c : table->columns) expected.emplace_back(c.name, DeclaredType(c.kind));
@@ -121,6 +110,7 @@ Attempt CheckContents(sqlite3* db, const Schema& schema) {
         rc = EachRow(db, "SELECT " + ColumnList(*table) + " FROM " + name, [&](sqlite3_stmt* s) {
             Row row = ReadRow(s, static_cast<int>(table->columns.size()));
             if (bad.empty() && !RowFits(*table, row)) bad = KeyName(row[0]);
+            rows[index].push_back(std::move(row));
         });
         if (rc != SQLITE_DONE) return FailedSql(db, rc);
         if (!bad.empty())
@@ -164,142 +154,120 @@ Attempt ReadOnly(const std::string& path) {
     return Failed(Verdict::Busy, "the file is read-only");
 }
 
-Attempt TryOpen(const std::string& path, const Schema& schema) {
+/// Commits on the open file, with each table's put and removal prepared once.
+class SqliteRowStore : public RowStore {
+  public:
+    explicit SqliteRowStore(sqlite3* db) : db_(db) {}
+    ~SqliteRowStore() override {
+        for (sqlite3_stmt* stmt : puts_) sqlite3_finalize(stmt);
+        for (sqlite3_stmt* stmt : removals_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+    SqliteRowStore(const SqliteRowStore&) = delete;
+    SqliteRowStore& operator=(const SqliteRowStore&) = delete;
+
+    /// SQLITE_OK once every statement is ready.
+    int Prepare(const Schema& schema) {
+        for (const Table& t : schema.tables) {
+            std::string slots;
+            for (std::size_t i = 1; i <= t.columns.size(); ++i)
+                slots += (i > 1 ? ", ?" : "?") + std::to_string(i);
+            const std::string put = std::string("INSERT OR REPLACE INTO ") + t.name + " (" +
+                                    ColumnList(t) + ") VALUES (" + slots + ")";
+            const std::string removal =
+                std::string("DELETE FROM ") + t.name + " WHERE " + t.columns[0].name + " = ?1";
+            puts_.push_back(nullptr);
+            removals_.push_back(nullptr);
+            int rc = sqlite3_prepare_v2(db_, put.c_str(), -1, &puts_.back(), nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_prepare_v2(db_, removal.c_str(), -1, &removals_.back(), nullptr);
+            if (rc != SQLITE_OK) return rc;
+        }
+        return SQLITE_OK;
+    }
+
+    bool Commit(const std::vector<Change>& changes) override {
+        if (changes.empty()) return true;
+        if (Exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return Fail();
+        for (const Change& change : changes) {
+            if (change.table >= puts_.size() || change.row.empty()) {
+                Exec(db_, "ROLLBACK");
+                error_ = "a change names no row of this store";
+                return false;
+            }
+            sqlite3_stmt* stmt = change.remove ? removals_[change.table] : puts_[change.table];
+            if (change.remove) {
+                BindValue(stmt, 1, change.row[0]);
+            } else {
+                BindRow(stmt, change.row);
+            }
+            const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+            if (!done) error_ = sqlite3_errmsg(db_);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (!done) return RolledBack();
+        }
+        if (Exec(db_, "COMMIT") != SQLITE_OK) return Fail();
+        return true;
+    }
+
+    std::string LastError() const override { return error_; }
+
+  private:
+    bool Fail() {
+        error_ = sqlite3_errmsg(db_);
+        return RolledBack();
+    }
+    bool RolledBack() {
+        Exec(db_, "ROLLBACK");
+        return false;
+    }
+
+    sqlite3* db_;
+    std::vector<sqlite3_stmt*> puts_, removals_;  // by table
+    std::string error_;
+};
+
+Attempt Open(const std::string& path, const Schema& schema) {
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Attempt a;
     if (rc != SQLITE_OK) {
-        a = Failed(Verdict::Busy, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    } else {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        a = CheckIntegrity(db);
-        if (a.verdict == Verdict::Ok) a = CheckContents(db, schema);
-        if (a.verdict == Verdict::Ok && sqlite3_db_readonly(db, "main") == 1) a = ReadOnly(path);
-        if (a.verdict == Verdict::Ok &&
-            ((rc = MakeDurable(db)) != SQLITE_OK || (rc = CreateMissing(db, schema)) != SQLITE_OK))
-            a = FailedSql(db, rc);
-    }
-    if (a.verdict == Verdict::Ok) {
-        a.db = db;
-    } else {
+        Attempt a = Failed(Verdict::Busy, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
+        return a;
+    }
+    // The store owns the connection from here, and closes it on every path.
+    auto store = std::make_unique<SqliteRowStore>(db);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    std::vector<std::vector<Row>> rows;
+    Attempt a = CheckIntegrity(db);
+    if (a.verdict == Verdict::Ok) a = CheckContents(db, schema, rows);
+    if (a.verdict == Verdict::Ok && sqlite3_db_readonly(db, "main") == 1) a = ReadOnly(path);
+    if (a.verdict == Verdict::Ok &&
+        ((rc = MakeDurable(db)) != SQLITE_OK || (rc = CreateMissing(db, schema)) != SQLITE_OK ||
+         (rc = store->Prepare(schema)) != SQLITE_OK))
+        a = FailedSql(db, rc);
+    if (a.verdict == Verdict::Ok) {
+        a.store = std::move(store);
+        a.rows = std::move(rows);
     }
     return a;
 }
 
-/// A name next to `path` that no earlier set-aside file has: "<path>.damaged-<unix time>",
-/// then "-2", "-3", ... within the same second.
-std::string FreeAsideName(const std::string& path) {
-    const std::string stem =
-        path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::error_code ec;
-    std::string name = stem;
-    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec);
-         ++n)
-        name = stem + '-' + std::to_string(n);
-    return name;
-}
-
-/// Renames the file and its companions out of the way. Returns the new name, or "" with `error`
-/// set.
-std::string MoveAside(const std::string& path, std::error_code& error) {
-    const std::string aside = FreeAsideName(path);
-    std::filesystem::rename(path, aside, error);
-    if (error) return {};
-    // A leftover journal belongs to the damaged file; replaying it into a new one would be wrong.
-    for (const char* companion : {"-journal", "-wal", "-shm"}) {
-        std::error_code ignored;
-        if (std::filesystem::exists(path + companion, ignored))
-            std::filesystem::rename(path + companion, aside + companion, ignored);
-    }
-    return aside;
-}
-
-std::size_t RowCount(const std::vector<SalvagedTable>& tables) {
-    std::size_t n = 0;
-    for (const SalvagedTable& t : tables) n += t.rows.size();
-    return n;
-}
-
-void ReportBadKeys(const Schema& schema, const std::vector<SalvagedTable>& tables) {
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        for (const std::string& key : tables[i].badKeys)
-            std::fprintf(stderr,
-                         "%s: %s in %s could not be read back; it starts from its default\n",
-                         schema.label, key.c_str(), schema.tables[i].name);
-    }
-}
-
-Opened InMemoryWith(const Schema& schema, const std::vector<SalvagedTable>& rows) {
-    Opened opened = OpenInMemory(schema);
-    if (opened.db != nullptr) InsertRows(opened.db, schema, rows);
-    return opened;
-}
-
 }  // namespace
 
-Opened OpenInMemory(const Schema& schema) {
-    Opened opened;
-    if (sqlite3_open(":memory:", &opened.db) != SQLITE_OK ||
-        CreateMissing(opened.db, schema) != SQLITE_OK) {
-        sqlite3_close(opened.db);
-        opened.db = nullptr;
-    }
-    return opened;
+Attempt SqliteFormat::TryOpen(const std::string& path, const Schema& schema) const {
+    return Open(path, schema);
 }
 
-Opened Open(const std::string& path, const Schema& schema) {
-    Attempt a;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (attempt > 0) {
-#ifndef __EMSCRIPTEN__
-            std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
-#endif
-        }
-        a = TryOpen(path, schema);
-        if (a.verdict != Verdict::Busy) break;
-    }
-    if (a.verdict == Verdict::Ok) return Opened{a.db, true};
+std::vector<SalvagedTable> SqliteFormat::Salvage(const std::string& path, const Schema& schema,
+                                                 bool ignoreLocks) const {
+    return SalvageRows(path, schema, ignoreLocks);
+}
 
-    // Whatever can be read still serves this run, healthy file or damaged.
-    const std::vector<SalvagedTable> rows = Salvage(path, schema, a.verdict == Verdict::Busy);
-    if (a.verdict == Verdict::Busy) {
-        std::fprintf(stderr,
-                     "%s: cannot use \"%s\" now (%s); keeping %s in memory only until the next "
-                     "start, the file is left as it is\n",
-                     schema.label, path.c_str(), a.reason.c_str(), schema.what);
-        return InMemoryWith(schema, rows);
-    }
-
-    std::error_code error;
-    const std::string aside = MoveAside(path, error);
-    if (aside.empty()) {
-        std::fprintf(stderr,
-                     "%s: \"%s\" is damaged (%s) and could not be moved aside (%s); keeping %s in "
-                     "memory only\n",
-                     schema.label, path.c_str(), a.reason.c_str(), error.message().c_str(),
-                     schema.what);
-        ReportBadKeys(schema, rows);
-        return InMemoryWith(schema, rows);
-    }
-    Attempt fresh = TryOpen(path, schema);
-    if (fresh.verdict != Verdict::Ok || !InsertRows(fresh.db, schema, rows)) {
-        std::fprintf(stderr,
-                     "%s: \"%s\" is damaged (%s); kept it as \"%s\", but cannot start a fresh file "
-                     "(%s); keeping %s in memory only\n",
-                     schema.label, path.c_str(), a.reason.c_str(), aside.c_str(),
-                     fresh.db ? sqlite3_errmsg(fresh.db) : fresh.reason.c_str(), schema.what);
-        sqlite3_close(fresh.db);
-        ReportBadKeys(schema, rows);
-        return InMemoryWith(schema, rows);
-    }
-    std::fprintf(stderr,
-                 "%s: \"%s\" is damaged (%s); kept it as \"%s\" and carried its %zu readable rows "
-                 "into a fresh file\n",
-                 schema.label, path.c_str(), a.reason.c_str(), aside.c_str(), RowCount(rows));
-    ReportBadKeys(schema, rows);
-    return Opened{fresh.db, true};
+std::vector<std::string> SqliteFormat::Companions() const {
+    return {"-journal", "-wal", "-shm"};
 }
 
 }  // namespace engine::store

@@ -174,21 +174,21 @@ Row ReadRow(sqlite3_stmt* stmt, int n) {
     return row;
 }
 
-void BindRow(sqlite3_stmt* stmt, const Row& row) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const int slot = static_cast<int>(i) + 1;
-        const Value& v = row[i];
-        if (v.type == SQLITE_INTEGER) {
-            sqlite3_bind_int64(stmt, slot, v.integer);
-        } else {
-            sqlite3_bind_text(stmt, slot, v.bytes.data(), static_cast<int>(v.bytes.size()),
-                              SQLITE_TRANSIENT);
-        }
+void BindValue(sqlite3_stmt* stmt, int slot, const Value& v) {
+    if (v.type == SQLITE_INTEGER) {
+        sqlite3_bind_int64(stmt, slot, v.integer);
+    } else {
+        sqlite3_bind_text(stmt, slot, v.bytes.data(), static_cast<int>(v.bytes.size()),
+                          SQLITE_TRANSIENT);
     }
 }
 
-std::vector<SalvagedTable> Salvage(const std::string& path, const Schema& schema,
-                                   bool ignoreLocks) {
+void BindRow(sqlite3_stmt* stmt, const Row& row) {
+    for (std::size_t i = 0; i < row.size(); ++i) BindValue(stmt, static_cast<int>(i) + 1, row[i]);
+}
+
+std::vector<SalvagedTable> SalvageRows(const std::string& path, const Schema& schema,
+                                       bool ignoreLocks) {
     std::vector<SalvagedTable> out(schema.tables.size());
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -219,30 +219,6 @@ std::vector<SalvagedTable> Salvage(const std::string& path, const Schema& schema
     }
     sqlite3_close(db);
     return out;
-}
-
-bool InsertRows(sqlite3* db, const Schema& schema, const std::vector<SalvagedTable>& tables) {
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    bool ok = true;
-    for (std::size_t t = 0; t < tables.size() && ok; ++t) {
-        const Table& table = schema.tables[t];
-        std::string slots;
-        for (std::size_t i = 1; i <= table.columns.size(); ++i)
-            slots += (i > 1 ? ", ?" : "?") + std::to_string(i);
-        Statement insert(db, std::string("INSERT OR REPLACE INTO ") + table.name + " (" +
-                                 ColumnList(table) + ") VALUES (" + slots + ")");
-        for (const Row& row : tables[t].rows) {
-            sqlite3_reset(insert.get());
-            BindRow(insert.get(), row);
-            if (insert.Step() != SQLITE_DONE) {
-                ok = false;
-                break;
-            }
-        }
-    }
-    if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
 }
 
 }  // namespace engine::store

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/prefs/row_copies.h"
-#include "engine/prefs/store_file.h"
+#include "engine/prefs/rows.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,15 +19,14 @@ std::string CreateCopyIndexSql(const Table& table, int copy);
 
 /// The current row of `stmt`, columns 0..n-1.
 Row ReadRow(sqlite3_stmt* stmt, int n);
-/// Binds the row's values to ?1..?n.
+/// Binds the value to ?slot, and the row's values to ?1..?n.
+void BindValue(sqlite3_stmt* stmt, int slot, const Value& value);
 void BindRow(sqlite3_stmt* stmt, const Row& row);
 
 /// What the file at `path` still holds, table by table (in schema order), read without
 /// changing it. A table that cannot be found yields nothing. `ignoreLocks` reads a file
 /// another process holds locked.
-std::vector<SalvagedTable> Salvage(const std::string& path, const Schema& schema, bool ignoreLocks);
-
-/// Inserts the rows in one transaction; false (and nothing inserted) on failure.
-bool InsertRows(sqlite3* db, const Schema& schema, const std::vector<SalvagedTable>& tables);
+std::vector<SalvagedTable> SalvageRows(const std::string& path, const Schema& schema,
+                                       bool ignoreLocks);
 
 }  // namespace engine::store
