@@ -1,5 +1,6 @@
 // The game services' file under damage and faults: checked, set aside and salvaged like the
-// preferences, left alone while another process holds it, and never silent about a lost save.
+// preferences, left alone while another process holds it, and never silent about a lost save;
+// and the file itself, as SQL that reads and writes it directly (the earlier builds did) sees it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -211,6 +212,89 @@ TEST_F(DamagedServicesTest, ASaveThatFailsSaysSoOnce) {
     EXPECT_FALSE(second);
     EXPECT_NE(err.find("game services: could not save"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The change whose save failed still counts for this run (the player sees the score and the
+// unlock), and the file keeps what it had: the next start has exactly that.
+TEST_F(DamagedServicesTest, AChangeWhoseSaveFailedLastsForTheRunOnly) {
+    WriteServicesFile();
+    faultvfs::Install();
+    EXPECT_EQ(Scores().size(), 3u);  // opened through the faulty layer
+    faultvfs::plan().failWrites = 1000000;
+    testing::internal::CaptureStderr();
+    bool scoreSaved = true, unlockSaved = true;
+    Gs().ReportScore(80, GPGSIds::leaderboard_best_score, [&](bool ok) { scoreSaved = ok; });
+    Gs().ReportProgress(GPGSIds::achievement_champ_player, 100.0,
+                        [&](bool ok) { unlockSaved = ok; });
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(scoreSaved);
+    EXPECT_FALSE(unlockSaved);
+    EXPECT_EQ(Scores(), (std::vector<std::int64_t>{80, 57, 44, 31}));
+    EXPECT_EQ(UnlockedCount(), 3);
+
+    faultvfs::plan().failWrites = 0;  // the disk has room again: later changes are saved
+    bool later = false;
+    Gs().ReportScore(60, GPGSIds::leaderboard_best_score, [&](bool ok) { later = ok; });
+    EXPECT_TRUE(later);
+    faultvfs::Uninstall();
+    Gs().Shutdown();
+    EXPECT_EQ(Scores(), (std::vector<std::int64_t>{60, 57, 44, 31}));
+    EXPECT_EQ(UnlockedCount(), 2);
+}
+
+// The statements earlier builds ran on this file: their rows read back here, and what is
+// written here reads back through them, scores in the same order either way.
+TEST_F(DamagedServicesTest, TheFileReadsAndWritesAlikeThroughPlainSql) {
+    WriteServicesFile();
+    const auto exec = [this](const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    const auto boardBySql = [this] {
+        std::vector<std::string> out;
+        sqlite3* db = nullptr;
+        sqlite3_open(path().c_str(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT score, achieved_at FROM scores WHERE leaderboard = ?1"
+                           " ORDER BY score DESC, seq ASC",
+                           -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, GPGSIds::leaderboard_best_score, -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out.push_back(std::to_string(sqlite3_column_int64(stmt, 0)) + " " +
+                          reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return out;
+    };
+    const auto boardHere = [] {
+        std::vector<std::string> out;
+        for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score))
+            out.push_back(std::to_string(e.score) + " " + e.date);
+        return out;
+    };
+    const std::string board = GPGSIds::leaderboard_best_score;
+    exec("INSERT INTO scores (leaderboard, score, player, achieved_at) VALUES ('" + board +
+         "', 57, 'Player', 'by sql')");
+    exec("INSERT OR IGNORE INTO achievements (id, unlocked_at) VALUES ('" +
+         std::string(GPGSIds::achievement_champ_player) + "', 'by sql')");
+
+    Gs().clock = [] { return std::string("here"); };
+    EXPECT_EQ(UnlockedCount(), 3);
+    Gs().ReportScore(57, GPGSIds::leaderboard_best_score, nullptr);
+    Gs().Shutdown();
+    exec("INSERT INTO scores (leaderboard, score, player, achieved_at) VALUES ('" + board +
+         "', 57, 'Player', 'by sql again')");
+
+    const std::vector<std::string> expected = {
+        "57 2026-05-01 09:30", "57 by sql",           "57 here",
+        "57 by sql again",     "44 2026-05-01 09:30", "31 2026-05-01 09:30"};
+    EXPECT_EQ(boardBySql(), expected);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(boardHere(), expected);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to set aside or salvage";
 }
 
 }  // namespace

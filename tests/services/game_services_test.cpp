@@ -94,6 +94,64 @@ TEST_F(GameServicesTest, TheLeaderboardKeepsEveryScoreHighestFirst) {
     EXPECT_EQ(top.front().playerName, "Player");
 }
 
+// Each run starts its scores after the last one kept: equal scores stay in the order they were
+// reported across restarts, and a new run's score never takes an earlier one's place.
+TEST_F(GameServicesTest, ScoresReportedOverSeveralRunsAreAllKeptInTheirOrder) {
+    const std::vector<std::pair<const char*, std::vector<std::int64_t>>> runs = {
+        {"run 1", {12, 30}}, {"run 2", {12, 30}}, {"run 3", {12}}};
+    for (const auto& [run, scores] : runs) {
+        now = run;
+        for (std::int64_t s : scores)
+            googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, s);
+        Restart();
+    }
+    const std::vector<std::string> expected = {"30 run 1", "30 run 2", "12 run 1", "12 run 2",
+                                               "12 run 3"};
+    std::vector<std::string> board;
+    for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score))
+        board.push_back(std::to_string(e.score) + " " + e.date);
+    EXPECT_EQ(board, expected);
+}
+
+class RecordingPresenter : public services::IGameServicesPresenter {
+  public:
+    void ShowAchievements(const std::vector<services::AchievementInfo>&) override {}
+    void ShowLeaderboard(const std::string&, const std::vector<services::ScoreEntry>&) override {}
+    void ShowBanner(const std::string& text) override { banners.push_back(text); }
+    std::vector<std::string> banners;
+};
+
+TEST_F(GameServicesTest, OnlyTheFirstUnlockShowsItsBannerEvenAfterARestart) {
+    RecordingPresenter presenter;
+    Gs().SetPresenter(&presenter);
+    const struct {
+        const char* id;
+        bool restartFirst;
+        bool banner;
+    } steps[] = {
+        {GPGSIds::achievement_amazing_player, false, true},
+        {GPGSIds::achievement_amazing_player, false, false},
+        {GPGSIds::achievement_amazing_player, true, false},
+        {GPGSIds::achievement_fantastic_player, false, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.id);
+        if (step.restartFirst) Restart();
+        presenter.banners.clear();
+        bool ok = false;
+        Gs().ReportProgress(step.id, 100.0, [&](bool saved) { ok = saved; });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(presenter.banners.size(), step.banner ? 1u : 0u);
+        now = "2026-07-01 12:00";  // a later unlock of the same one keeps its first date
+    }
+    Gs().ClearPresenter(&presenter);
+    Restart();
+    EXPECT_EQ(Unlocked(),
+              (std::vector<std::string>{
+                  std::string(GPGSIds::achievement_amazing_player) + "@2026-05-01 09:30",
+                  std::string(GPGSIds::achievement_fantastic_player) + "@2026-07-01 12:00"}));
+}
+
 TEST_F(GameServicesTest, AnUnusableFolderKeepsTheServicesWorkingForTheRun) {
     engine::platform::Hooks hooks;
     hooks.dataFolder = folder.path + "missing/deeper/";
