@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/platform/web_persist.h"
+#include "engine/prefs/file_format.h"
 #include "engine/prefs/open_store.h"
 
 namespace engine {
@@ -24,9 +25,18 @@ const store::Schema& PrefsSchema() {
 }  // namespace
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) {
+    return FromFile(path, store::OpenStore(path, PrefsSchema()));
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path,
+                                                       const store::FileFormat& format) {
+    return FromFile(path, store::OpenWith(format, path, PrefsSchema()));
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::FromFile(const std::string& path,
+                                                           store::Opened file) {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->path_ = path;
-    store::Opened file = store::OpenStore(path, PrefsSchema());
     // Every row fits its columns (a text key, a 32-bit value): the layer leaves out any other.
     for (const store::Row& row : file.rows[0])
         store->entries_.emplace(row[0].bytes, Entry{static_cast<int>(row[1].integer), true, false});

@@ -15,8 +15,10 @@
 #include <vector>
 
 namespace engine::store {
+class FileFormat;
 class RowStore;
-}
+struct Opened;
+}  // namespace engine::store
 
 namespace engine {
 
@@ -27,6 +29,10 @@ class PreferenceStore {
     /// one; a file or folder that cannot be used now leaves the store in memory only. Each
     /// case says so in a line on stderr; the game runs on.
     static std::unique_ptr<PreferenceStore> Open(const std::string& path);
+    /// The same on a given kind of file, whatever this build keeps (tests run the store on
+    /// each kind).
+    static std::unique_ptr<PreferenceStore> Open(const std::string& path,
+                                                 const store::FileFormat& format);
     /// Never touches the disk (tests, headless runs without a data folder).
     static std::unique_ptr<PreferenceStore> InMemory();
 
@@ -88,6 +94,7 @@ class PreferenceStore {
     };
 
     PreferenceStore() = default;
+    static std::unique_ptr<PreferenceStore> FromFile(const std::string& path, store::Opened file);
     void ReportFlushFailure();
     /// Before a write inside a transaction: remembers what the key held the first time.
     void RememberForUndo(std::string_view key);
