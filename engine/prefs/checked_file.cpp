@@ -1,7 +1,5 @@
 #include "engine/prefs/checked_file.h"
 
-#include <map>
-#include <set>
 #include <utility>
 
 namespace engine::store::checked {
@@ -95,13 +93,18 @@ class Reader {
     bool cut_ = false;
 };
 
-struct KeyLess {
-    bool operator()(const Value& a, const Value& b) const {
-        if (a.type != b.type) return a.type < b.type;
-        if (a.integer != b.integer) return a.integer < b.integer;
-        return a.bytes < b.bytes;
+bool HasKey(const std::vector<Row>& rows, const Value& key) {
+    for (const Row& row : rows) {
+        if (row[0] == key) return true;
     }
-};
+    return false;
+}
+
+std::size_t TableOf(const std::vector<std::uint32_t>& ids, std::uint32_t id) {
+    std::size_t t = 0;
+    while (t < ids.size() && ids[t] != id) ++t;
+    return t;
+}
 
 char KindCode(Kind kind) {
     switch (kind) {
@@ -295,13 +298,11 @@ Decoded Decode(std::string_view bytes, const Schema& schema) {
     if (!agree) return fail("its two copies disagree");
 
     const std::vector<std::uint32_t> ids = TableIds(schema);
-    std::vector<std::set<Value, KeyLess>> keys(schema.tables.size());
     for (RowRecord& row : rows[0]) {
-        std::size_t t = 0;
-        while (t < ids.size() && ids[t] != row.table) ++t;
+        const std::size_t t = TableOf(ids, row.table);
         if (t == ids.size()) return fail("a row of no table in its list");
         const Table& table = schema.tables[t];
-        if (!keys[t].insert(row.row[0]).second)
+        if (HasKey(out.rows[t], row.row[0]))
             return fail(KeyName(row.row[0]) + " is in " + table.name + " twice");
         if (!RowFits(table, row.row))
             return fail("the value of " + KeyName(row.row[0]) + " in " + table.name +
@@ -313,13 +314,15 @@ Decoded Decode(std::string_view bytes, const Schema& schema) {
 }
 
 std::vector<SalvagedTable> Salvage(std::string_view bytes, const Schema& schema) {
-    // Every record that checks, wherever it lies: a damaged length or a lost tag must not
-    // hide the records after it.
+    // Every key seen, table by table, with the distinct rows that check for it.
     struct Seen {
-        std::vector<Row> sound;  // the distinct rows copies that check hold
+        Value key;
+        std::vector<Row> rows;
     };
     const std::vector<std::uint32_t> ids = TableIds(schema);
-    std::vector<std::map<Value, Seen, KeyLess>> seen(schema.tables.size());
+    std::vector<std::vector<Seen>> seen(schema.tables.size());
+    // Every record that checks, wherever it lies: a damaged size or a lost tag must not hide
+    // the records after it.
     std::size_t at = 0;
     while (at < bytes.size()) {
         const int copy = CopyAt(bytes, at, "row");
@@ -328,25 +331,26 @@ std::vector<SalvagedTable> Salvage(std::string_view bytes, const Schema& schema)
             continue;
         }
         Reader r(bytes, at);
-        RowRecord row = ReadRow(r, copy);
-        std::size_t t = 0;
-        while (t < ids.size() && ids[t] != row.table) ++t;
-        if (row.keyOk && t < ids.size()) {
-            Seen& s = seen[t][row.row[0]];
+        RowRecord record = ReadRow(r, copy);
+        const std::size_t t = TableOf(ids, record.table);
+        if (record.keyOk && t < ids.size()) {
+            Seen* key = nullptr;
+            for (Seen& s : seen[t]) key = s.key == record.row[0] ? &s : key;
+            if (key == nullptr) key = &seen[t].emplace_back(Seen{record.row[0], {}});
             bool known = false;
-            for (const Row& other : s.sound) known = known || other == row.row;
-            if (row.whole && !known) s.sound.push_back(row.row);
+            for (const Row& row : key->rows) known = known || row == record.row;
+            if (record.whole && !known) key->rows.push_back(std::move(record.row));
         }
-        at = row.whole ? r.pos() : at + 1;
+        at = record.whole ? r.pos() : at + 1;
     }
 
     std::vector<SalvagedTable> out(schema.tables.size());
     for (std::size_t t = 0; t < seen.size(); ++t) {
-        for (auto& [key, s] : seen[t]) {
-            if (s.sound.size() == 1 && RowFits(schema.tables[t], s.sound[0])) {
-                out[t].rows.push_back(std::move(s.sound[0]));
+        for (Seen& key : seen[t]) {
+            if (key.rows.size() == 1 && RowFits(schema.tables[t], key.rows[0])) {
+                out[t].rows.push_back(std::move(key.rows[0]));
             } else {
-                out[t].badKeys.push_back(KeyName(key));
+                out[t].badKeys.push_back(KeyName(key.key));
             }
         }
     }

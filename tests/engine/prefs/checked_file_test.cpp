@@ -5,8 +5,16 @@
 
 #include <climits>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace engine::store {
+// Failures print values, not their bytes.
+void PrintTo(const Value& v, std::ostream* out) {
+    *out << (v.type == kInteger ? std::to_string(v.integer) : KeyName(v));
+}
+}  // namespace engine::store
 
 namespace {
 
@@ -28,13 +36,6 @@ std::vector<std::vector<Row>> SampleRows() {
              {IntegerValue(-2), TextValue("tab1row2"), IntegerValue(INT64_MIN)}}};
 }
 
-std::string Describe(const Row& row) {
-    std::string s;
-    for (const Value& v : row)
-        s += (v.type == kInteger ? std::to_string(v.integer) : '"' + v.bytes + '"') + " ";
-    return s;
-}
-
 /// Every row salvaged is one of `saved`, whole; returns how many of saved came back, and
 /// checks each missing one is named.
 std::size_t CheckSalvage(const std::vector<SalvagedTable>& got,
@@ -45,7 +46,7 @@ std::size_t CheckSalvage(const std::vector<SalvagedTable>& got,
         for (const Row& row : got[t].rows) {
             bool known = false;
             for (const Row& s : saved[t]) known = known || s == row;
-            EXPECT_TRUE(known) << "a row that was never saved: " << Describe(row);
+            EXPECT_TRUE(known) << "a row that was never saved: " << testing::PrintToString(row);
             back += known ? 1 : 0;
         }
     }
@@ -198,7 +199,7 @@ TEST(CheckedFileTest, ADamagedSizeDoesNotHideTheRecordsAfterIt) {
     file[firstA + 9] = static_cast<char>(firstB - firstA + 8);
     file[secondB + 12] = static_cast<char>(file[secondB + 12] ^ 1);  // and B's second is damaged
     const auto got = checked::Salvage(file, kSchema);
-    EXPECT_EQ(got[0].rows, rows[0]);
+    EXPECT_EQ(CheckSalvage(got, rows), 2u);
     EXPECT_TRUE(got[0].badKeys.empty());
 }
 
