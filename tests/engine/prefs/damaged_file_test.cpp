@@ -12,7 +12,9 @@
 #include <map>
 #include <string>
 
+#include "engine/prefs/checked_file.h"
 #include "engine/prefs/preference_store.h"
+#include "tests/engine/prefs/formats.h"
 #include "tests/engine/prefs/temp_dir.h"
 #include "tests/support/faulty_vfs.h"
 
@@ -27,6 +29,16 @@ class DamagedFileTest : public TempDirTest {
   protected:
     std::string path() const { return PathOf("prefs.db"); }
 
+    /// The kind of file the case runs on: SQLite unless a case runs on every kind.
+    virtual const engine::store::FileFormat& format() const {
+        static const engine::store::SqliteFormat sqlite;
+        return sqlite;
+    }
+    std::unique_ptr<PreferenceStore> Open(const std::string& p) const {
+        return PreferenceStore::Open(p, format());
+    }
+    std::unique_ptr<PreferenceStore> Open() const { return Open(path()); }
+
     void RunSql(const std::string& sql) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
@@ -38,7 +50,7 @@ class DamagedFileTest : public TempDirTest {
     }
 
     void WriteSavedStore() {
-        auto store = PreferenceStore::Open(path());
+        auto store = Open();
         for (const auto& [key, value] : kSaved) store->SetInt(key, value);
         store->Flush();
     }
@@ -46,7 +58,7 @@ class DamagedFileTest : public TempDirTest {
     /// A genuine store spanning many pages, so cutting it leaves a file that claims more pages than
     /// it has.
     void WriteLargeStore() {
-        auto store = PreferenceStore::Open(path());
+        auto store = Open();
         for (int i = 0; i < 2000; ++i)
             store->SetInt("a-rather-long-key-to-fill-pages-" + std::to_string(i), i);
         store->Flush();
@@ -78,8 +90,11 @@ class DamagedFileTest : public TempDirTest {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("prefs.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
-                name.find("-shm") == std::string::npos)
+            bool companion = false;
+            for (const std::string& c : format().Companions())
+                companion = companion || (name.size() > c.size() &&
+                                          name.compare(name.size() - c.size(), c.size(), c) == 0);
+            if (name.rfind("prefs.db.damaged-", 0) == 0 && !companion)
                 found.push_back(entry.path());
         }
         return found;
@@ -91,47 +106,88 @@ class DamagedFileTest : public TempDirTest {
     }
 };
 
+// Cases that hold on every kind of store file.
+class AnyFormatDamageTest : public DamagedFileTest, public testing::WithParamInterface<FormatCase> {
+  protected:
+    const engine::store::FileFormat& format() const override { return *GetParam().format; }
+
+    /// A page file of `schema` whose first copy holds `first` and whose second holds `second`.
+    void WritePageFile(const engine::store::Schema& schema,
+                       const std::map<std::string, long long>& first,
+                       const std::map<std::string, long long>& second) {
+        const std::string a = engine::store::checked::Encode(schema, {PrefRows(first)});
+        const std::string b = engine::store::checked::Encode(schema, {PrefRows(second)});
+        WriteFile(path(), a.substr(0, a.find("tab2")) + b.substr(b.find("tab2")));
+    }
+    static std::vector<engine::store::Row> PrefRows(const std::map<std::string, long long>& rows) {
+        std::vector<engine::store::Row> out;
+        for (const auto& [key, value] : rows)
+            out.push_back({engine::store::TextValue(key), engine::store::IntegerValue(value)});
+        return out;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, AnyFormatDamageTest, testing::ValuesIn(AllFormats()), FormatName);
+
 struct DamageCase {
     const char* name;
     std::function<void()> damage;
     std::map<std::string, int> carried;  // what the fresh file must hold
     std::vector<std::string> named;      // keys a message must name as lost
+    const char* only = nullptr;          // the one kind of file the case is made for
 };
 
-TEST_F(DamagedFileTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFile) {
+TEST_P(AnyFormatDamageTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFile) {
     const std::string table =
         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
     const std::string saved =
         table + "INSERT INTO prefs VALUES ('BEST_SCORE', 42), ('Ball_Unlocked3', 1);";
     const std::map<std::string, int> kept = {{"BEST_SCORE", 42}, {"Ball_Unlocked3", 1}};
+    // The same rows in the page's own file.
+    using engine::store::Kind;
+    const auto Prefs = [](Kind value, const char* name) {
+        return engine::store::Schema{
+            "prefs", "", {{name, "", {{"key", Kind::Text}, {"value", value}}}}, {}};
+    };
+    const std::map<std::string, long long>
+        keptRows = {{"BEST_SCORE", 42}, {"Ball_Unlocked3", 1}},
+        hugeCoins = {{"BEST_SCORE", 42}, {"Ball_Unlocked3", 1}, {"COINS", 1LL << 40}},
+        withCoins = {{"BEST_SCORE", 42}, {"Ball_Unlocked3", 1}, {"COINS", 517}},
+        otherCoins = {{"BEST_SCORE", 42}, {"Ball_Unlocked3", 1}, {"COINS", 518}};
     const DamageCase cases[] = {
         {"garbage bytes", [this] { WriteFile(path(), std::string(5000, '\x5a')); }, {}, {}},
         {"text file", [this] { WriteFile(path(), "COINS=10\nBEST_SCORE=3\n"); }, {}, {}},
         {"other tables",
          [this] { RunSql("CREATE TABLE scores (name TEXT, points INTEGER)"); },
          {},
-         {}},
+         {},
+         "Sqlite"},
         {"wrong columns",
          [this] { RunSql("CREATE TABLE prefs (name TEXT, amount REAL)"); },
          {},
-         {}},
-        {"extra table", [&] { RunSql(saved + "CREATE TABLE other (x)"); }, kept, {}},
+         {},
+         "Sqlite"},
+        {"extra table", [&] { RunSql(saved + "CREATE TABLE other (x)"); }, kept, {}, "Sqlite"},
         {"text value",
          [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 'lots')"); },
          kept,
-         {"COINS"}},
+         {"COINS"},
+         "Sqlite"},
         {"real value",
          [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 1.5)"); },
          kept,
-         {"COINS"}},
+         {"COINS"},
+         "Sqlite"},
         {"blob value",
          [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', x'0102')"); },
          kept,
-         {"COINS"}},
+         {"COINS"},
+         "Sqlite"},
         {"value beyond 32 bits",
          [&] { RunSql(saved + "INSERT INTO prefs VALUES ('COINS', 1099511627776)"); },
          kept,
-         {"COINS"}},
+         {"COINS"},
+         "Sqlite"},
         {"last byte cut",
          [this] {
              WriteSavedStore();
@@ -152,23 +208,47 @@ TEST_F(DamagedFileTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFi
              FlipByte(18);
          },
          kSaved,
-         {}},
+         {},
+         "Sqlite"},
         {"header names an unknown schema format",
          [this] {
              WriteSavedStore();
              FlipByte(47);
          },
          {},
-         {}},
+         {},
+         "Sqlite"},
         {"truncated inside the header",
          [this] {
              WriteLargeStore();
              std::filesystem::resize_file(path(), 60);
          },
          {},
-         {}},
+         {},
+         "Sqlite"},
+        {"a file of another schema",
+         [&] { WritePageFile(Prefs(Kind::Int32, "scores"), keptRows, keptRows); },
+         {},
+         {},
+         "Page"},
+        {"a column of another kind",
+         [&] { WritePageFile(Prefs(Kind::Int64, "prefs"), keptRows, keptRows); },
+         {},
+         {},
+         "Page"},
+        {"value beyond 32 bits",
+         [&] { WritePageFile(Prefs(Kind::Int32, "prefs"), hugeCoins, hugeCoins); },
+         kept,
+         {"COINS"},
+         "Page"},
+        {"copies that disagree",
+         [&] { WritePageFile(Prefs(Kind::Int32, "prefs"), withCoins, otherCoins); },
+         kept,
+         {"COINS"},
+         "Page"},
     };
     for (const DamageCase& c : cases) {
+        if (c.only != nullptr && c.only != std::string(GetParam().name)) continue;
         SCOPED_TRACE(c.name);
         Reset();
         c.damage();
@@ -176,7 +256,7 @@ TEST_F(DamagedFileTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFi
         const auto before = std::time(nullptr);
 
         testing::internal::CaptureStderr();
-        auto store = PreferenceStore::Open(path());
+        auto store = Open();
         const std::string err = testing::internal::GetCapturedStderr();
 
         EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
@@ -204,7 +284,7 @@ TEST_F(DamagedFileTest, DamageIsSetAsideAndEveryReadableValueCarriedIntoAFreshFi
         store->Flush();
         store.reset();
         testing::internal::CaptureStderr();
-        auto reopened = PreferenceStore::Open(path());
+        auto reopened = Open();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(reopened->GetInt("COINS", 0), 7);
         for (const auto& [key, value] : c.carried) {
@@ -229,7 +309,7 @@ TEST_F(DamagedFileTest, AFlippedByteInAnyCopyOfARowIsCaughtAndOutvoted) {
             FlipByte(static_cast<std::size_t>(page) * 4096 - back);
 
             testing::internal::CaptureStderr();
-            auto store = PreferenceStore::Open(path());
+            auto store = Open();
             const std::string err = testing::internal::GetCapturedStderr();
             EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
             EXPECT_EQ(SetAsideFiles().size(), 1u);
@@ -248,7 +328,7 @@ TEST_F(DamagedFileTest, ACutInsideTheLastPageKeepsItsWholeRowsAndNoHalfOnes) {
         const int table = RootPage("prefs");
         std::filesystem::resize_file(path(), static_cast<std::size_t>(table) * 4096 - lost);
         testing::internal::CaptureStderr();
-        auto store = PreferenceStore::Open(path());
+        auto store = Open();
         testing::internal::GetCapturedStderr();
         int kept = 0;
         for (const auto& [key, value] : kSaved) {
@@ -264,13 +344,13 @@ TEST_F(DamagedFileTest, ACutInsideTheLastPageKeepsItsWholeRowsAndNoHalfOnes) {
     }
 }
 
-TEST_F(DamagedFileTest, ASecondSetAsideInTheSameSecondKeepsTheFirst) {
+TEST_P(AnyFormatDamageTest, ASecondSetAsideInTheSameSecondKeepsTheFirst) {
     std::vector<std::string> damaged;
     for (int i = 0; i < 3; ++i) {
         damaged.push_back(std::string(4096, static_cast<char>('a' + i)));
         WriteFile(path(), damaged.back());
         testing::internal::CaptureStderr();
-        PreferenceStore::Open(path());
+        Open();
         testing::internal::GetCapturedStderr();
         std::filesystem::remove(path());
     }
@@ -282,16 +362,16 @@ TEST_F(DamagedFileTest, ASecondSetAsideInTheSameSecondKeepsTheFirst) {
     EXPECT_EQ(kept, damaged);
 }
 
-TEST_F(DamagedFileTest, EmptyFileIsANewStoreNotDamage) {
+TEST_P(AnyFormatDamageTest, EmptyFileIsANewStoreNotDamage) {
     WriteFile(path(), "");
     testing::internal::CaptureStderr();
-    auto store = PreferenceStore::Open(path());
+    auto store = Open();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(store->IsPersistent());
     EXPECT_TRUE(SetAsideFiles().empty());
 }
 
-TEST_F(DamagedFileTest, UnwritableFolderKeepsValuesInMemory) {
+TEST_P(AnyFormatDamageTest, UnwritableFolderKeepsValuesInMemory) {
     // Running as root ignores permission bits, so make the "folder" something that cannot hold
     // files.
     WriteFile(PathOf("not-a-folder"), "x");
@@ -300,7 +380,7 @@ TEST_F(DamagedFileTest, UnwritableFolderKeepsValuesInMemory) {
     for (const std::string& p : paths) {
         SCOPED_TRACE(p);
         testing::internal::CaptureStderr();
-        auto store = PreferenceStore::Open(p);
+        auto store = Open(p);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("memory only"), std::string::npos) << err;
         EXPECT_FALSE(store->IsPersistent());
@@ -330,7 +410,7 @@ class BusyFileTest : public DamagedFileTest {
         faultvfs::Install();
         fault();
         testing::internal::CaptureStderr();
-        auto store = PreferenceStore::Open(path());
+        auto store = Open();
         err = testing::internal::GetCapturedStderr();
         faultvfs::Uninstall();
         EXPECT_TRUE(SetAsideFiles().empty()) << err;
@@ -383,8 +463,7 @@ TEST_F(BusyFileTest, ALastingFaultRunsInMemoryAndLeavesTheFileAsItWas) {
         store->Flush();
         EXPECT_EQ(ReadFile(path()), bytes);
         std::filesystem::remove_all(path() + "-journal");
-        EXPECT_EQ(PreferenceStore::Open(path())->GetInt("COINS", 0), 517)
-            << "the next start has the progress back";
+        EXPECT_EQ(Open()->GetInt("COINS", 0), 517) << "the next start has the progress back";
     }
 }
 
@@ -414,7 +493,7 @@ TEST_F(BusyFileTest, AFileLockedByAnotherProcessIsLeftAlone) {
     ASSERT_EQ(c, 'y');
 
     testing::internal::CaptureStderr();
-    auto store = PreferenceStore::Open(path());
+    auto store = Open();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("memory only"), std::string::npos) << err;
     EXPECT_FALSE(store->IsPersistent());
@@ -428,7 +507,7 @@ TEST_F(BusyFileTest, AFileLockedByAnotherProcessIsLeftAlone) {
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 
     testing::internal::CaptureStderr();
-    auto next = PreferenceStore::Open(path());
+    auto next = Open();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(next->IsPersistent());
     for (const auto& [key, value] : kSaved) EXPECT_EQ(next->GetInt(key, -1), value) << key;

@@ -1,25 +1,33 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <climits>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
+#include "tests/engine/prefs/formats.h"
 #include "tests/engine/prefs/temp_dir.h"
 
 using engine::PreferenceStore;
 
 namespace {
 
-class StoreTest : public TempDirTest {
+// Each case runs on every kind of store file.
+class StoreTest : public TempDirTest, public testing::WithParamInterface<FormatCase> {
   protected:
     std::string path() const { return PathOf("prefs.db"); }
+    std::unique_ptr<PreferenceStore> Open() const {
+        return PreferenceStore::Open(path(), *GetParam().format);
+    }
 };
 
-TEST_F(StoreTest, MissingKeysReadTheDefault) {
+INSTANTIATE_TEST_SUITE_P(Formats, StoreTest, testing::ValuesIn(AllFormats()), FormatName);
+
+TEST_P(StoreTest, MissingKeysReadTheDefault) {
     auto memory = PreferenceStore::InMemory();
-    auto file = PreferenceStore::Open(path());
+    auto file = Open();
     for (PreferenceStore* store : {memory.get(), file.get()}) {
         EXPECT_FALSE(store->HasKey("COINS"));
         EXPECT_EQ(store->GetInt("COINS", 0), 0);
@@ -30,8 +38,8 @@ TEST_F(StoreTest, MissingKeysReadTheDefault) {
     EXPECT_TRUE(file->IsPersistent());
 }
 
-TEST_F(StoreTest, WritesAreVisibleBeforeFlush) {
-    auto store = PreferenceStore::Open(path());
+TEST_P(StoreTest, WritesAreVisibleBeforeFlush) {
+    auto store = Open();
     store->SetInt("a", 5);
     EXPECT_TRUE(store->HasKey("a"));
     EXPECT_EQ(store->GetInt("a", 0), 5);
@@ -39,17 +47,17 @@ TEST_F(StoreTest, WritesAreVisibleBeforeFlush) {
     EXPECT_EQ(store->GetInt("a", 0), -3);
 }
 
-TEST_F(StoreTest, FlushedValuesSurviveReopening) {
+TEST_P(StoreTest, FlushedValuesSurviveReopening) {
     const std::vector<std::pair<std::string, int>> values = {
         {"zero", 0}, {"negative", -42}, {"max", INT_MAX}, {"min", INT_MIN}, {"overwritten", 2}};
     {
-        auto store = PreferenceStore::Open(path());
+        auto store = Open();
         store->SetInt("overwritten", 1);
         store->Flush();
         for (const auto& [key, value] : values) store->SetInt(key, value);
         store->Flush();
     }
-    auto reopened = PreferenceStore::Open(path());
+    auto reopened = Open();
     ASSERT_TRUE(reopened->IsPersistent());
     for (const auto& [key, value] : values) {
         EXPECT_TRUE(reopened->HasKey(key)) << key;
@@ -57,25 +65,25 @@ TEST_F(StoreTest, FlushedValuesSurviveReopening) {
     }
 }
 
-TEST_F(StoreTest, UnflushedWritesAreNotOnDisk) {
-    auto store = PreferenceStore::Open(path());
+TEST_P(StoreTest, UnflushedWritesAreNotOnDisk) {
+    auto store = Open();
     store->SetInt("flushed", 1);
     store->Flush();
     store->SetInt("flushed", 2);
     store->SetInt("pending", 3);
 
     // A second store on the same file sees what a restart after a crash would see.
-    auto afterCrash = PreferenceStore::Open(path());
+    auto afterCrash = Open();
     EXPECT_EQ(afterCrash->GetInt("flushed", 0), 1);
     EXPECT_FALSE(afterCrash->HasKey("pending"));
 
     store.reset();  // destroying the store does not flush either
-    afterCrash = PreferenceStore::Open(path());
+    afterCrash = Open();
     EXPECT_EQ(afterCrash->GetInt("flushed", 0), 1);
     EXPECT_FALSE(afterCrash->HasKey("pending"));
 }
 
-TEST_F(StoreTest, KeysWithQuotesAndSqlRoundTrip) {
+TEST_P(StoreTest, KeysWithQuotesAndSqlRoundTrip) {
     const std::vector<std::string> keys = {
         "it's",
         "\"double\"",
@@ -90,12 +98,12 @@ TEST_F(StoreTest, KeysWithQuotesAndSqlRoundTrip) {
         std::string("nul\0other", 9),
     };
     {
-        auto store = PreferenceStore::Open(path());
+        auto store = Open();
         for (std::size_t i = 0; i < keys.size(); ++i)
             store->SetInt(keys[i], static_cast<int>(i) + 100);
         store->Flush();
     }
-    auto reopened = PreferenceStore::Open(path());
+    auto reopened = Open();
     ASSERT_TRUE(reopened->IsPersistent());
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(reopened->GetInt(keys[i], -1), static_cast<int>(i) + 100) << "key #" << i;
@@ -104,16 +112,12 @@ TEST_F(StoreTest, KeysWithQuotesAndSqlRoundTrip) {
     EXPECT_FALSE(reopened->HasKey("nul"));
 }
 
-TEST_F(StoreTest, FailedFlushIsReportedOnceAndRetriedLater) {
-    auto store = PreferenceStore::Open(path());
+TEST_P(StoreTest, FailedFlushIsReportedOnceAndRetriedLater) {
+    auto store = Open();
     store->SetInt("kept", 1);
     store->Flush();
 
-    // Another connection holding the write lock makes our commit fail.
-    sqlite3* blocker = nullptr;
-    ASSERT_EQ(sqlite3_open(path().c_str(), &blocker), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-
+    const std::function<void()> unblock = GetParam().blockCommits(path());
     store->SetInt("kept", 2);
     testing::internal::CaptureStderr();
     store->Flush();
@@ -125,16 +129,15 @@ TEST_F(StoreTest, FailedFlushIsReportedOnceAndRetriedLater) {
         << err;
     EXPECT_EQ(store->GetInt("kept", 0), 2);
 
-    ASSERT_EQ(sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(blocker);
+    unblock();
 
     store->Flush();
-    EXPECT_EQ(PreferenceStore::Open(path())->GetInt("kept", 0), 2);
+    EXPECT_EQ(Open()->GetInt("kept", 0), 2);
 }
 
-TEST_F(StoreTest, DeletedKeysReadTheirDefaultAndStayGoneAfterReopening) {
+TEST_P(StoreTest, DeletedKeysReadTheirDefaultAndStayGoneAfterReopening) {
     {
-        auto store = PreferenceStore::Open(path());
+        auto store = Open();
         store->SetInt("kept", 1);
         store->SetInt("gone", 2);
         store->Flush();
@@ -142,21 +145,20 @@ TEST_F(StoreTest, DeletedKeysReadTheirDefaultAndStayGoneAfterReopening) {
         store->DeleteKey("never-there");
         EXPECT_FALSE(store->HasKey("gone"));
         EXPECT_EQ(store->GetInt("gone", -1), -1);
-        EXPECT_EQ(PreferenceStore::Open(path())->GetInt("gone", -1), 2)
-            << "durable only after a flush";
+        EXPECT_EQ(Open()->GetInt("gone", -1), 2) << "durable only after a flush";
         store->Flush();
         store->SetInt("back", 3);
         store->DeleteKey("back");  // set and deleted between flushes: never reaches the disk
         store->Flush();
     }
-    auto reopened = PreferenceStore::Open(path());
+    auto reopened = Open();
     EXPECT_EQ(reopened->GetInt("kept", 0), 1);
     EXPECT_FALSE(reopened->HasKey("gone"));
     EXPECT_FALSE(reopened->HasKey("back"));
 }
 
-TEST_F(StoreTest, ATransactionReachesTheDiskWholeAtItsCommit) {
-    auto store = PreferenceStore::Open(path());
+TEST_P(StoreTest, ATransactionReachesTheDiskWholeAtItsCommit) {
+    auto store = Open();
     store->SetInt("stars", 500);
     store->SetInt("old", 1);
     store->Flush();
@@ -167,19 +169,19 @@ TEST_F(StoreTest, ATransactionReachesTheDiskWholeAtItsCommit) {
         store->SetInt("unlocked", 1);
         store->DeleteKey("old");
         EXPECT_EQ(store->GetInt("stars", 0), 100) << "writes are visible at once";
-        auto onDisk = PreferenceStore::Open(path());
+        auto onDisk = Open();
         EXPECT_EQ(onDisk->GetInt("stars", 0), 500);
         EXPECT_FALSE(onDisk->HasKey("unlocked"));
         purchase.Commit();
     }
-    auto onDisk = PreferenceStore::Open(path());
+    auto onDisk = Open();
     EXPECT_EQ(onDisk->GetInt("stars", 0), 100);
     EXPECT_EQ(onDisk->GetInt("unlocked", 0), 1);
     EXPECT_FALSE(onDisk->HasKey("old"));
 }
 
-TEST_F(StoreTest, ATransactionDroppedUncommittedUndoesItsWrites) {
-    auto store = PreferenceStore::Open(path());
+TEST_P(StoreTest, ATransactionDroppedUncommittedUndoesItsWrites) {
+    auto store = Open();
     store->SetInt("stars", 500);
     store->SetInt("old", 1);
     store->Flush();
@@ -197,14 +199,14 @@ TEST_F(StoreTest, ATransactionDroppedUncommittedUndoesItsWrites) {
     EXPECT_EQ(store->GetInt("old", 0), 1);
     EXPECT_EQ(store->GetInt("pending", 0), 7);
     store->Flush();
-    auto onDisk = PreferenceStore::Open(path());
+    auto onDisk = Open();
     EXPECT_EQ(onDisk->GetInt("stars", 0), 500);
     EXPECT_FALSE(onDisk->HasKey("new"));
     EXPECT_EQ(onDisk->GetInt("pending", 0), 7);
 }
 
-TEST_F(StoreTest, ANestedTransactionJoinsTheOuterOne) {
-    auto store = PreferenceStore::Open(path());
+TEST_P(StoreTest, ANestedTransactionJoinsTheOuterOne) {
+    auto store = Open();
     {
         PreferenceStore::Transaction outer(*store);
         {
@@ -212,13 +214,12 @@ TEST_F(StoreTest, ANestedTransactionJoinsTheOuterOne) {
             store->SetInt("a", 1);
             inner.Commit();
         }
-        EXPECT_FALSE(PreferenceStore::Open(path())->HasKey("a"))
-            << "the inner commit waits for the outer";
+        EXPECT_FALSE(Open()->HasKey("a")) << "the inner commit waits for the outer";
         store->SetInt("b", 2);
         outer.Commit();
     }
-    EXPECT_EQ(PreferenceStore::Open(path())->GetInt("a", 0), 1);
-    EXPECT_EQ(PreferenceStore::Open(path())->GetInt("b", 0), 2);
+    EXPECT_EQ(Open()->GetInt("a", 0), 1);
+    EXPECT_EQ(Open()->GetInt("b", 0), 2);
 
     {
         PreferenceStore::Transaction outer(*store);
@@ -231,7 +232,7 @@ TEST_F(StoreTest, ANestedTransactionJoinsTheOuterOne) {
     }
     EXPECT_EQ(store->GetInt("a", 0), 1) << "a joined transaction dropped undoes the whole one";
     EXPECT_FALSE(store->HasKey("c"));
-    EXPECT_EQ(PreferenceStore::Open(path())->GetInt("a", 0), 1);
+    EXPECT_EQ(Open()->GetInt("a", 0), 1);
 }
 
 TEST(CurrentPrefsTest, SetPrefsSwitchesTheStoreAndNullFallsBackToMemory) {
