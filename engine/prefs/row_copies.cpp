@@ -22,7 +22,7 @@ void Copy::Add(Row row) {
     seen.push_back(std::move(row));
 }
 
-void Vote(const Table& table, const std::vector<Copy>& copies, SalvagedTable& out) {
+void Vote(const Table& table, const std::vector<Copy>& copies, SalvagedTable& out, int quorum) {
     std::map<std::string, const Value*> keys;
     for (const Copy& copy : copies)
         for (const auto& [id, rows] : copy.byKey) keys.emplace(id, &rows.front()[0]);
@@ -58,7 +58,8 @@ void Vote(const Table& table, const std::vector<Copy>& copies, SalvagedTable& ou
             }
         }
         if (tally.size() == 1 && lacking > best) continue;
-        if (bestCount != 1 || (tally.size() > 1 && best < 2) || !RowFits(table, *winner)) {
+        if (bestCount != 1 || (tally.size() > 1 && best < 2) || best < quorum ||
+            !RowFits(table, *winner)) {
             out.badKeys.push_back(KeyName(*key));
             continue;
         }

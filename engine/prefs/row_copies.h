@@ -21,9 +21,10 @@ struct Copy {
     void Add(Row row);
 };
 
-/// The row most copies agree on, for every key any copy holds; a row whose copies disagree
-/// or that does not fit its columns is named in badKeys. A key that most complete copies
-/// lack was made by the damage (a flipped byte in a key) and is dropped silently.
-void Vote(const Table& table, const std::vector<Copy>& copies, SalvagedTable& out);
+/// The row most copies agree on, for every key any copy holds; a row whose copies disagree,
+/// that fewer than `quorum` copies vouch for, or that does not fit its columns is named in
+/// badKeys. A key that most complete copies lack was made by the damage (a flipped byte in a
+/// key) and is dropped silently.
+void Vote(const Table& table, const std::vector<Copy>& copies, SalvagedTable& out, int quorum = 1);
 
 }  // namespace engine::store
