@@ -1,6 +1,7 @@
 // What saving costs on this machine: one star's commit as the store makes it (a write-ahead
 // log, one sync) against the rollback journal it replaced (four syncs and an unsynced
-// delete), and the full check at open against the quick check it replaced.
+// delete) and against the page's own file, and the full check at open against the quick
+// check it replaced.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/prefs/page_format.h"
 #include "engine/prefs/preference_store.h"
 
 namespace {
@@ -47,6 +49,22 @@ void BM_StarCommit(benchmark::State& state) {
     state.SetLabel("write-ahead log, synchronous=FULL");
 }
 BENCHMARK(BM_StarCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The page's own file on the same disk: the whole file written beside it, synced, renamed, and
+// its folder synced.
+void BM_StarCommitPageFile(benchmark::State& state) {
+    Folder folder;
+    const engine::store::PageFormat page;
+    auto store = engine::PreferenceStore::Open(folder.path + "prefs.rows", page);
+    FillLikeAPlayer(*store);
+    int coins = 0;
+    for (auto _ : state) {
+        store->SetInt("COINS", ++coins);
+        store->Flush();
+    }
+    state.SetLabel("page file: write, sync, rename, sync folder");
+}
+BENCHMARK(BM_StarCommitPageFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The old setting, on the same kind of file, for the ratio.
 void BM_StarCommitRollbackJournal(benchmark::State& state) {
@@ -106,6 +124,15 @@ void BM_OpenAtStart(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(engine::PreferenceStore::Open(path));
 }
 BENCHMARK(BM_OpenAtStart)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_OpenAtStartPageFile(benchmark::State& state) {
+    Folder folder;
+    const std::string path = folder.path + "prefs.rows";
+    const engine::store::PageFormat page;
+    { FillLikeAPlayer(*engine::PreferenceStore::Open(path, page)); }
+    for (auto _ : state) benchmark::DoNotOptimize(engine::PreferenceStore::Open(path, page));
+}
+BENCHMARK(BM_OpenAtStartPageFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
