@@ -19,8 +19,8 @@
 #include "tests/engine/prefs/temp_dir.h"
 
 namespace engine::store {
-// Failures show values, not bytes.
-void PrintTo(const Value& v, std::ostream* os) {
+// Failures show values, not bytes (this file's own: other tests print values their way).
+static void PrintTo(const Value& v, std::ostream* os) {
     if (v.type == kInteger) {
         *os << v.integer;
     } else {
