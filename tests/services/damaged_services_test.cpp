@@ -102,6 +102,16 @@ TEST_F(DamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
     std::vector<Case> cases = {
         {"last byte cut", [this] { fs::resize_file(path(), fs::file_size(path()) - 1); }},
         {"last 8 bytes cut", [this] { fs::resize_file(path(), fs::file_size(path()) - 8); }},
+        // The file passes every check, but no score can be added to it again: the counter
+        // behind the scores' seq has lost its columns.
+        {"a byte flipped in the score counter's columns",
+         [this] {
+             std::string bytes = Bytes();
+             const std::size_t at = bytes.find("sqlite_sequence(name,seq)");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 20] = static_cast<char>(bytes[at + 20] ^ 0xff);  // the ','
+             SetBytes(bytes);
+         }},
     };
     for (const char* tree :
          {"scores", "scores_by_board", "scores_copy_a", "achievements", "achievements_copy_b",
