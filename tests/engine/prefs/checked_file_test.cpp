@@ -10,8 +10,8 @@
 #include <vector>
 
 namespace engine::store {
-// Failures print values, not their bytes.
-void PrintTo(const Value& v, std::ostream* out) {
+// Failures print values, not their bytes (this file's own, as other tests have theirs).
+static void PrintTo(const Value& v, std::ostream* out) {
     *out << (v.type == kInteger ? std::to_string(v.integer) : KeyName(v));
 }
 }  // namespace engine::store
