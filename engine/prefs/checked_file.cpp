@@ -175,7 +175,6 @@ bool ReadTables(Reader& r, std::vector<FileTable>& out) {
 }
 
 struct RowRecord {
-    int copy = -1;
     std::uint32_t table = 0;
     Row row;             // the key alone unless whole
     bool keyOk = false;  // the table and the key check
@@ -183,9 +182,8 @@ struct RowRecord {
 };
 
 /// The row record where `r` stands (its tag already matched).
-RowRecord ReadRow(Reader& r, int copy) {
+RowRecord ReadRow(Reader& r) {
     RowRecord out;
-    out.copy = copy;
     const std::size_t start = r.pos();
     r.Bytes(4);
     out.table = r.U32();
@@ -281,7 +279,7 @@ Decoded Decode(std::string_view bytes, const Schema& schema) {
         if (!ReadTables(r, tables[c])) return fail(Where(r, start));
         while (CopyAt(bytes, r.pos(), "row") == c) {
             const std::size_t rowStart = r.pos();
-            RowRecord row = ReadRow(r, c);
+            RowRecord row = ReadRow(r);
             if (!row.whole) return fail(Where(r, rowStart));
             rows[c].push_back(std::move(row));
         }
@@ -325,13 +323,12 @@ std::vector<SalvagedTable> Salvage(std::string_view bytes, const Schema& schema)
     // the records after it.
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const int copy = CopyAt(bytes, at, "row");
-        if (copy < 0) {
+        if (CopyAt(bytes, at, "row") < 0) {
             ++at;
             continue;
         }
         Reader r(bytes, at);
-        RowRecord record = ReadRow(r, copy);
+        RowRecord record = ReadRow(r);
         const std::size_t t = TableOf(ids, record.table);
         if (record.keyOk && t < ids.size()) {
             Seen* key = nullptr;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -101,7 +102,7 @@ class PageRowStore final : public RowStore {
             std::size_t at = 0;
             while (at < table.size() && !(table[at][0] == change.row[0])) ++at;
             if (change.remove) {
-                if (at < table.size()) table.erase(table.begin() + static_cast<long>(at));
+                if (at < table.size()) table.erase(table.begin() + static_cast<std::ptrdiff_t>(at));
                 continue;
             }
             if (!RowFits(schema_.tables[change.table], change.row)) {
