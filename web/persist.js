@@ -10,6 +10,7 @@ Module['plinkstonePersist'] = (function () {
   var idb = typeof indexedDB !== 'undefined';
   var stopped = false;
   var written = {};  // name -> "mtime size" last copied to localStorage
+  var seen = {};  // name -> [mtime, contents] as the last sync (or the load) found the file
   var quotaWarned = false;
   var syncing = false;
   var again = false;
@@ -40,6 +41,23 @@ Module['plinkstonePersist'] = (function () {
   function filesHere() {
     return FS.readdir(dir).filter(function (name) {
       return FS.isFile(FS.stat(dir + '/' + name).mode);
+    });
+  }
+
+  // Both copies go by time stamps, which count milliseconds: a file saved again within the
+  // millisecond of its last sync, at the same size, would look unchanged and its new contents
+  // would never be copied. Such a file is moved on by a millisecond.
+  function stampChanges() {
+    filesHere().forEach(function (name) {
+      var path = dir + '/' + name;
+      var contents = toBase64(FS.readFile(path));
+      var time = FS.stat(path).mtime.getTime();
+      var last = seen[name];
+      if (last && last[1] !== contents && time <= last[0]) {
+        time = last[0] + 1;
+        FS.utime(path, time, time);
+      }
+      seen[name] = [time, contents];
     });
   }
 
@@ -105,6 +123,7 @@ Module['plinkstonePersist'] = (function () {
     'loaded': function (idbError) {
       if (idbError) idb = false;
       copyFromLocal();
+      stampChanges();
       filesHere().forEach(function (name) {
         var st = FS.stat(dir + '/' + name);
         if (local && local.getItem(prefix + name) !== null) written[name] = st.mtime.getTime() + ' ' + st.size;
@@ -114,6 +133,7 @@ Module['plinkstonePersist'] = (function () {
     // for during a sync runs after it.
     'sync': function () {
       if (stopped) return;
+      stampChanges();
       copyToLocal();
       if (!idb) return;
       if (syncing) { again = true; return; }

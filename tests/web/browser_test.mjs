@@ -248,6 +248,32 @@ async function main() {
       return `files ${JSON.stringify(files)}`;
     });
 
+    await check('two saves in the same millisecond both reach the next visit', async () => {
+      needLoad();
+      // A value's bytes change, the file's size does not: the second save must be copied too.
+      const base = 2000 + Math.floor(Math.random() * 100000);
+      await page.evaluate((v) => {
+        const save = (value) => {
+          Module.ccall('plinkstone_set_pref', null, ['string', 'number'], ['webtest.twice', value]);
+          Module._plinkstone_flush_prefs();
+        };
+        // The clock held still, as a fast save sees it: both writes get the same time stamp.
+        const now = Date.now;
+        const frozen = now();
+        Date.now = () => frozen;
+        try {
+          save(v);
+          save(v + 1);
+        } finally {
+          Date.now = now;
+        }
+      }, base);
+      await page.reload({ timeout: waitMs });
+      await waitRunning(page);
+      const read = await readPref(page, 'webtest.twice');
+      expect(read === base + 1, `read ${read} after the reload, saved ${base} then ${base + 1}`);
+    });
+
     await check('a damaged save is set aside and its readable values carried into a fresh one', async () => {
       needLoad();
       const key = 'webtest.damage';
