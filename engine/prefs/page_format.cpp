@@ -9,32 +9,12 @@
 #include <utility>
 
 #include "engine/prefs/checked_file.h"
+#include "engine/prefs/whole_file.h"
 
 namespace engine::store {
 namespace {
 
 constexpr const char* kTemporary = ".tmp";
-
-/// The whole file into `out`: 0, or the errno that stopped it (ENOENT: there is none).
-int ReadWhole(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[4096];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            out.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    return error;
-}
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -141,7 +121,7 @@ Attempt Failed(Verdict verdict, std::string reason) {
 
 Attempt PageFormat::TryOpen(const std::string& path, const Schema& schema) const {
     std::string bytes;
-    const int error = ReadWhole(path, bytes);
+    const int error = ReadWholeFile(path, bytes);
     if (error == ENOENT) {
         // Made at once, as an empty store: a folder that cannot hold it is known now.
         std::string why;
@@ -163,7 +143,7 @@ std::vector<SalvagedTable> PageFormat::Salvage(const std::string& path, const Sc
                                                bool) const {
     // Nothing locks this kind of file: `ignoreLocks` changes nothing.
     std::string bytes;
-    ReadWhole(path, bytes);
+    ReadWholeFile(path, bytes);
     return checked::Salvage(bytes, schema);
 }
 
