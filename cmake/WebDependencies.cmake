@@ -11,7 +11,7 @@ target_include_directories(plinkstone_deps SYSTEM INTERFACE
   "${PLINKSTONE_WEB_PREFIX}/include" "${PLINKSTONE_WEB_PREFIX}/include/SDL2")
 target_link_libraries(plinkstone_deps INTERFACE
   "${web_lib}/libSDL2_ttf.a" "${web_lib}/libSDL2_mixer.a" "${web_lib}/libfreetype.a"
-  "${web_lib}/libSDL2.a" "${web_lib}/libsqlite3.a")
+  "${web_lib}/libSDL2.a")
 
 # No exceptions on the page: nothing in the game catches one, so a throw ends the game with or
 # without them, and their unwinding code was 8 KB of the compressed download. This file is read

@@ -36,6 +36,12 @@ class FileFormat {
     virtual std::vector<std::string> Companions() const = 0;
 };
 
+/// One line on stderr for each row left out of `tables` (their badKeys): it starts from its
+/// default.
+void ReportBadKeys(const Schema& schema, const std::vector<SalvagedTable>& tables);
+/// Every row of `tables` as a change that puts it, table by table.
+std::vector<Change> Puts(const std::vector<SalvagedTable>& tables);
+
 /// Opens the store at `path` in `format` (see above). `rows` is every row this run starts
 /// with, even when the store is null.
 Opened OpenWith(const FileFormat& format, const std::string& path, const Schema& schema);

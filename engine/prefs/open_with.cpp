@@ -55,24 +55,6 @@ std::size_t RowCount(const std::vector<SalvagedTable>& tables) {
     return n;
 }
 
-void ReportBadKeys(const Schema& schema, const std::vector<SalvagedTable>& tables) {
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        for (const std::string& key : tables[i].badKeys)
-            std::fprintf(stderr,
-                         "%s: %s in %s could not be read back; it starts from its default\n",
-                         schema.label, key.c_str(), schema.tables[i].name);
-    }
-}
-
-/// Every salvaged row as a change that puts it, table by table.
-std::vector<Change> Puts(const std::vector<SalvagedTable>& tables) {
-    std::vector<Change> changes;
-    for (std::size_t t = 0; t < tables.size(); ++t) {
-        for (const Row& row : tables[t].rows) changes.push_back(Change{t, row, false});
-    }
-    return changes;
-}
-
 /// The run's rows, one list per table of the schema, whether a store holds them or not.
 Opened WithRows(std::unique_ptr<RowStore> store, const Schema& schema,
                 std::vector<SalvagedTable> tables) {
@@ -85,6 +67,23 @@ Opened WithRows(std::unique_ptr<RowStore> store, const Schema& schema,
 }
 
 }  // namespace
+
+void ReportBadKeys(const Schema& schema, const std::vector<SalvagedTable>& tables) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        for (const std::string& key : tables[i].badKeys)
+            std::fprintf(stderr,
+                         "%s: %s in %s could not be read back; it starts from its default\n",
+                         schema.label, key.c_str(), schema.tables[i].name);
+    }
+}
+
+std::vector<Change> Puts(const std::vector<SalvagedTable>& tables) {
+    std::vector<Change> changes;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        for (const Row& row : tables[t].rows) changes.push_back(Change{t, row, false});
+    }
+    return changes;
+}
 
 Opened OpenWith(const FileFormat& format, const std::string& path, const Schema& schema) {
     Attempt a;

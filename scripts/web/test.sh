@@ -10,6 +10,17 @@ build="${1:-$root/build/web}"
 # shellcheck source=scripts/web/env.sh
 source "$here/env.sh"
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target physics_hash
+# An older page's saves for the browser test to carry over: SQLite files as the game's real
+# stores write them, from the native game (a lost match for coins, a best score and a score on
+# the leaderboard, then a kept match), with what the page must read from them.
+"$root/scripts/install-deps.sh" >&2
+"$root/scripts/build.sh" release plinkstone >&2
+old_saves="$build/old-saves"
+rm -rf "$old_saves" && mkdir -p "$old_saves"
+"$root/build/release/plinkstone" --headless --autoplay --turns 400 --seed 3 --data-dir "$old_saves" >/dev/null
+"$root/build/release/plinkstone" --headless --autoplay --turns 2 --new-match --seed 5 \
+  --data-dir "$old_saves" --progress 2>"$old_saves/progress.log" >/dev/null
+tail -n 1 "$old_saves/progress.log" >"$old_saves/expected.json"
 # playwright-core only: it drives the system's chromium and downloads no browser.
 npm ci --prefix "$root/tests/web" --no-audit --no-fund --loglevel=error >&2
 node "$root/tests/web/browser_test.mjs" "$build"

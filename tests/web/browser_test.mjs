@@ -277,13 +277,13 @@ async function main() {
     await check('a damaged save is set aside and its readable values carried into a fresh one', async () => {
       needLoad();
       const key = 'webtest.damage';
-      const value = 0x5a5a5a;  // three bytes in the file, right after the key
+      const value = 0x5a5a5a;
       await savePref(page, key, value);
       await page.evaluate(() => Module.plinkstonePersist.idle());
-      // One byte of the table's own copy of the row (the first of its three in the file): the
-      // check at start must catch it, and the two spare copies outvote it.
+      // One byte of the row's first copy, right after its key: the check at start must catch
+      // it, and the second copy vouches for the value.
       const flipped = await page.evaluate((k) => {
-        const name = 'plinkstone.file.prefs.sqlite';
+        const name = 'plinkstone.file.prefs.save';
         const raw = atob(localStorage.getItem(name));
         const at = raw.indexOf(k);
         if (at < 0) return false;
@@ -302,7 +302,7 @@ async function main() {
       const read = await readPref(page, key);
       expect(read === value, `read ${read} after the reload, saved ${value}`);
       const files = Object.keys(await page.evaluate(() => Module.plinkstonePersist.files()));
-      expect(files.some((f) => f.startsWith('prefs.sqlite.damaged-')), `no damaged file set aside: ${files.join(', ')}`);
+      expect(files.some((f) => f.startsWith('prefs.save.damaged-')), `no damaged file set aside: ${files.join(', ')}`);
       expect(said.some((t) => t.includes('is damaged') && t.includes('fresh file')), `the game did not say so: ${said.join(' | ')}`);
       return files.join(', ');
     });
@@ -457,6 +457,65 @@ async function main() {
       expect(got.files.length === 1 && got.files[0].type === 'image/png' && got.files[0].size > 1000,
              `files ${JSON.stringify(got.files)}`);
       expect(got.title === 'Plinkstone' && got.text.includes('My Best Score is'), `text ${JSON.stringify(got.text)}`);
+    });
+
+    await check('a page holding an older page\'s SQLite saves starts with their coins, best score and kept match', async () => {
+      // Made by the native game's real stores (scripts/web/test.sh), with what it saved.
+      const oldSaves = join(buildDir, 'old-saves');
+      const saved = JSON.parse(readFileSync(join(oldSaves, 'expected.json'), 'utf8'));
+      const oldFiles = {};
+      for (const name of ['prefs.sqlite', 'game_services.db']) {
+        // Natively the file was in write-ahead log mode, its log emptied when the game ended;
+        // the page's SQLite had no such mode: these two header bytes say rollback journal.
+        const bytes = readFileSync(join(oldSaves, name));
+        bytes[18] = 1;
+        bytes[19] = 1;
+        oldFiles[name] = bytes.toString('base64');
+      }
+      const ctx = await browser.newContext(phoneView);
+      // The page's storage as an older page left it, before the game first runs there.
+      await ctx.addInitScript((files) => {
+        if (sessionStorage.getItem('webtest.seeded')) return;
+        sessionStorage.setItem('webtest.seeded', '1');
+        for (const [name, base64] of Object.entries(files)) localStorage.setItem(`plinkstone.file.${name}`, base64);
+      }, oldFiles);
+      const p = await ctx.newPage();
+      watchConsole(p, 'old saves');
+      const said = [];
+      p.on('console', (msg) => said.push(msg.text()));
+      await p.goto(url, { timeout: waitMs });
+      await waitRunning(p);
+      await waitShown(p, 'title');
+      const read = {};
+      for (const key of ['COINS', 'BEST_SCORE', 'KeptMatch.Turn', 'KeptMatch.Check']) read[key] = await readPref(p, key);
+      expect(read.COINS === saved.coins && read.BEST_SCORE === saved.best && read['KeptMatch.Turn'] === saved.kept_turn &&
+             read['KeptMatch.Check'] === saved.check, `read ${JSON.stringify(read)}, saved ${JSON.stringify(saved)}`);
+      for (const name of ['prefs.sqlite', 'game_services.db']) {
+        expect(said.some((t) => t.includes(`carried the`) && t.includes(`"/persist/${name}"`)), `nothing said of ${name}: ${said.join(' | ')}`);
+      }
+      const files = Object.keys(await p.evaluate(() => Module.plinkstonePersist.files())).sort();
+      const want = ['game_services.db.migrated', 'game_services.save', 'prefs.save', 'prefs.sqlite.migrated'];
+      expect(want.every((f) => files.includes(f)) && !files.includes('prefs.sqlite') && !files.includes('game_services.db'),
+             `files ${files.join(', ')}`);
+      // The next save writes the new files out, and the leaderboard's score went with them.
+      await savePref(p, 'webtest.migrated', 1);
+      const stored = await p.evaluate(() => {
+        const out = {};
+        for (let i = 0; i < localStorage.length; ++i) out[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
+        return out;
+      });
+      const services = Buffer.from(stored['plinkstone.file.game_services.save'] || '', 'base64').toString('latin1');
+      const oldServices = Buffer.from(oldFiles['game_services.db'], 'base64').toString('latin1');
+      const board = oldServices.match(/CgkI[A-Za-z0-9_-]{14}/);
+      expect(board && services.includes(board[0]), 'the scores and achievements did not reach the new file');
+      expect(!('plinkstone.file.prefs.sqlite' in stored), 'the old file is still where the page reads saves');
+      // Played on: the kept match continues where it stood.
+      await tapButton(p, 'ContinueMatchButton');
+      await waitShown(p, 'hud');
+      const turn = await p.evaluate(() => Module._plinkstone_turn());
+      await ctx.close();
+      expect(turn === saved.kept_turn, `continued at turn ${turn}, kept ${saved.kept_turn}`);
+      return `coins ${read.COINS}, best ${read.BEST_SCORE}, kept turn ${read['KeptMatch.Turn']}`;
     });
 
     await check('the screen is kept awake while the game shows, where the browser allows it', async () => {

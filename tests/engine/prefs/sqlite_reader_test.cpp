@@ -16,6 +16,7 @@
 
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/store_rows.h"
+#include "tests/engine/prefs/store_schemas.h"
 #include "tests/engine/prefs/temp_dir.h"
 
 namespace engine::store {
@@ -39,34 +40,8 @@ using engine::store::Row;
 using engine::store::Schema;
 using engine::store::SqliteContents;
 using engine::store::TextValue;
-
-// The stores' own tables, as the preferences and the game services declare them.
-const Schema kPrefs{"prefs",
-                    "preferences",
-                    {{"prefs",
-                      "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value "
-                      "INTEGER NOT NULL)",
-                      {{"key", Kind::Text}, {"value", Kind::Int32}}}},
-                    {}};
-const Schema kServices{
-    "game services",
-    "scores and achievements",
-    {{"player",
-      "CREATE TABLE IF NOT EXISTS player (id INTEGER PRIMARY KEY CHECK (id = 1), name TEXT NOT "
-      "NULL, created_at TEXT NOT NULL)",
-      {{"id", Kind::Int64}, {"name", Kind::Text}, {"created_at", Kind::Text}}},
-     {"achievements",
-      "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, unlocked_at TEXT NOT NULL)",
-      {{"id", Kind::Text}, {"unlocked_at", Kind::Text}}},
-     {"scores",
-      "CREATE TABLE IF NOT EXISTS scores (seq INTEGER PRIMARY KEY AUTOINCREMENT, leaderboard "
-      "TEXT NOT NULL, score INTEGER NOT NULL, player TEXT NOT NULL, achieved_at TEXT NOT NULL)",
-      {{"seq", Kind::Int64},
-       {"leaderboard", Kind::Text},
-       {"score", Kind::Int64},
-       {"player", Kind::Text},
-       {"achieved_at", Kind::Text}}}},
-    {"CREATE INDEX IF NOT EXISTS scores_by_board ON scores (leaderboard, score DESC, seq)"}};
+using storetest::kPrefs;
+using storetest::kServices;
 
 // Every table's rows by key, as a message names them.
 using Rows = std::vector<std::map<std::string, Row>>;
