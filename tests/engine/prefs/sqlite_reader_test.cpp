@@ -264,8 +264,9 @@ const FileCase kCases[] = {
     {"ReservedBytesOnSmallestPages", &kPrefs, 512, 32, 800, 900, 0, true},
 };
 
-class SqliteReaderCaseTest : public SqliteReaderTest,
-                             public ::testing::WithParamInterface<FileCase> {};
+/// One file of a table of cases.
+class SqliteFileTest : public SqliteReaderTest, public ::testing::WithParamInterface<FileCase> {};
+class SqliteReaderCaseTest : public SqliteFileTest {};
 
 TEST_P(SqliteReaderCaseTest, GivesExactlyTheRowsSqliteGives) {
     const FileCase& c = GetParam();
@@ -345,8 +346,7 @@ TEST_F(SqliteReaderTest, WhatIsNotAStoreFileGivesNoRows) {
 
 // Every byte of a small file flipped in turn. A byte of any copy's page is outvoted by the
 // other two copies, so every row comes back; the header and the table of tables may cost rows.
-class EveryByteFlippedTest : public SqliteReaderTest,
-                             public ::testing::WithParamInterface<FileCase> {};
+class EveryByteFlippedTest : public SqliteFileTest {};
 
 TEST_P(EveryByteFlippedTest, NeverGivesAWrongRow) {
     const FileCase& c = GetParam();
