@@ -1,23 +1,16 @@
 #include "engine/prefs/sqlite_migration.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
 #include "engine/prefs/sqlite_reader.h"
+#include "engine/prefs/whole_file.h"
 
 namespace engine::store {
 namespace {
-
-bool ReadAll(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 std::vector<std::vector<Row>> RowsOf(const Schema& schema, std::vector<SalvagedTable>& tables) {
     std::vector<std::vector<Row>> rows(schema.tables.size());
@@ -40,11 +33,11 @@ Opened OpenMigrating(const FileFormat& format, const std::string& path, const st
     }
 
     std::string bytes;
-    if (!ReadAll(oldPath, bytes)) {
+    if (const int error = ReadWholeFile(oldPath, bytes); error != 0) {
         std::fprintf(stderr,
-                     "%s: cannot read \"%s\" now; keeping %s in memory only until the next start, "
-                     "the file is left as it is\n",
-                     schema.label, oldPath.c_str(), schema.what);
+                     "%s: cannot read \"%s\" now (%s); keeping %s in memory only until the next "
+                     "start, the file is left as it is\n",
+                     schema.label, oldPath.c_str(), std::strerror(error), schema.what);
         return Opened{nullptr, std::vector<std::vector<Row>>(schema.tables.size())};
     }
     SqliteContents old = ReadSqliteFile(bytes, schema);
