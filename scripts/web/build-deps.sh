@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the web toolchain (Debian's emscripten and chromium) if missing, then builds the web
-# build's C libraries (SDL2, FreeType, SDL2_ttf, SDL2_mixer, SQLite) from Debian's source packages
+# build's C libraries (SDL2, FreeType, SDL2_ttf, SDL2_mixer) from Debian's source packages
 # with it (recipe: libs.sh), into a prefix cached outside the clone, keyed by the source package
 # versions, the recipe and the emscripten version. A warm run only prints the prefix.
 # Usage: scripts/web/build-deps.sh   -> progress on stderr, the prefix path alone on stdout.
@@ -15,8 +15,8 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 # --- tools: only what is missing --------------------------------------------------------------
-# tcl and gcc generate SQLite's amalgamation; the fonts (cut down by fonttools) are preloaded.
-packages=(emscripten chromium cmake make gcc dpkg-dev xz-utils tcl fonts-dejavu-core fonttools)
+# The fonts (cut down by fonttools) are preloaded.
+packages=(emscripten chromium cmake make gcc dpkg-dev xz-utils fonts-dejavu-core fonttools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -34,7 +34,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # --- source entries for the suites already configured -----------------------------------------
-sources=(libsdl2 freetype libsdl2-ttf libsdl2-mixer sqlite3)
+sources=(libsdl2 freetype libsdl2-ttf libsdl2-mixer)
 dsc_names() {
   apt-get source --print-uris "${sources[@]}" 2>/dev/null | awk '$2 ~ /\.dsc$/ {print $2}' | sort
 }
