@@ -18,6 +18,7 @@
 #include "services/local_game_services.h"
 #include "tests/services/scene_fixture.h"
 #include "tests/support/faulty_vfs.h"
+#include "tests/support/root_page.h"
 
 namespace {
 
@@ -58,18 +59,7 @@ class DamagedServicesTest : public ::testing::Test {
     void SetBytes(const std::string& bytes) const {
         std::ofstream(path(), std::ios::binary) << bytes;
     }
-    int RootPage(const std::string& name) const {
-        sqlite3* db = nullptr;
-        sqlite3_open(path().c_str(), &db);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt,
-                           nullptr);
-        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        const int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return page;
-    }
+    int RootPage(const std::string& name) const { return atest::RootPage(path(), name); }
     int SetAside() const {
         int n = 0;
         for (const auto& e : fs::directory_iterator(folder.path)) {

@@ -17,6 +17,7 @@
 #include "tests/engine/prefs/formats.h"
 #include "tests/engine/prefs/temp_dir.h"
 #include "tests/support/faulty_vfs.h"
+#include "tests/support/root_page.h"
 
 using engine::PreferenceStore;
 
@@ -65,18 +66,7 @@ class DamagedFileTest : public TempDirTest {
     }
 
     /// The first page of the b-tree named `name` (a table or an index).
-    int RootPage(const std::string& name) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path().c_str(), &db);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt,
-                           nullptr);
-        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        const int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return page;
-    }
+    int RootPage(const std::string& name) { return atest::RootPage(path(), name); }
 
     void FlipByte(std::size_t offset) {
         std::string bytes = ReadFile(path());

@@ -18,6 +18,7 @@
 #include "engine/prefs/store_rows.h"
 #include "tests/engine/prefs/store_schemas.h"
 #include "tests/engine/prefs/temp_dir.h"
+#include "tests/support/root_page.h"
 
 namespace engine::store {
 // Failures show values, not bytes (this file's own: other tests print values their way).
@@ -207,18 +208,7 @@ class SqliteReaderTest : public TempDirTest {
         return pages;
     }
 
-    int RootPage(const std::string& name) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt,
-                           nullptr);
-        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        const int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return page;
-    }
+    int RootPage(const std::string& name) { return atest::RootPage(path(), name); }
 };
 
 /// Row i of table t: keys and texts of many lengths (every 50th of the first 500 long),
