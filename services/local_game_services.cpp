@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/platform/platform.h"
+#include "engine/prefs/file_format.h"
 #include "engine/prefs/open_store.h"
 #include "services/gpgs_ids.h"
 
@@ -121,7 +122,10 @@ void LocalGameServices::Load() {
     loaded_ = true;
     const std::string folder = engine::platform::DataFolder();
     if (folder.empty()) return;  // no data folder: this run keeps its scores in memory
-    engine::store::Opened opened = engine::store::OpenStore(folder + kFileName, ServicesSchema());
+    const std::string path = folder + kFileName;
+    engine::store::Opened opened =
+        fileFormat != nullptr ? engine::store::OpenWith(*fileFormat, path, ServicesSchema())
+                              : engine::store::OpenStore(path, ServicesSchema());
     store_ = std::move(opened.store);
     // Every row fits its columns: the layer leaves out any other.
     for (const engine::store::Row& row : opened.rows[kPlayerTable]) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace engine::store {
+class FileFormat;
 class RowStore;
 struct Change;
 }  // namespace engine::store
@@ -85,6 +86,9 @@ class LocalGameServices {
     bool signInAccepted = true;
     /// The clock used for dates ("yyyy-MM-dd HH:mm"); tests fix it.
     std::function<std::string()> clock;
+    /// The kind of file kept, whatever this build keeps (tests run the services on each kind);
+    /// null: the build's own. Takes effect at the next open of the file.
+    const engine::store::FileFormat* fileFormat = nullptr;
 
     /// Closes the file and forgets everything held in memory, as a process exit would; the
     /// next call opens the file in the current data folder again.

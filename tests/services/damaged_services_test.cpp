@@ -1,6 +1,7 @@
 // The game services' file under damage and faults: checked, set aside and salvaged like the
 // preferences, left alone while another process holds it, and never silent about a lost save;
 // and the file itself, as SQL that reads and writes it directly (the earlier builds did) sees it.
+// The cases that hold on every kind of file run on each; the rest are the SQLite file's own.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -14,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/checked_file.h"
+#include "engine/prefs/page_format.h"
 #include "services/gpgs_ids.h"
 #include "services/local_game_services.h"
+#include "tests/engine/prefs/store_schemas.h"
 #include "tests/services/scene_fixture.h"
 #include "tests/support/faulty_vfs.h"
 #include "tests/support/root_page.h"
+#include "tests/support/store_formats.h"
 
 namespace {
 
@@ -34,12 +39,19 @@ class DamagedServicesTest : public ::testing::Test {
     void SetUp() override {
         atest::FreshProcess(folder.path);
         Gs().clock = [] { return std::string("2026-05-01 09:30"); };
+        Gs().fileFormat = &format();
     }
     void TearDown() override {
         faultvfs::Uninstall();
         Gs().Shutdown();
         Gs().clock = nullptr;
+        Gs().fileFormat = nullptr;
         engine::platform::Reset();
+    }
+    /// The kind of file the case runs on: SQLite unless a case runs on every kind.
+    virtual const engine::store::FileFormat& format() const {
+        static const engine::store::SqliteFormat sqlite;
+        return sqlite;
     }
     std::string path() const { return folder.path + LocalGameServices::kFileName; }
 
@@ -64,8 +76,7 @@ class DamagedServicesTest : public ::testing::Test {
         int n = 0;
         for (const auto& e : fs::directory_iterator(folder.path)) {
             const std::string name = e.path().filename().string();
-            n += name.find(".damaged-") != std::string::npos &&
-                 name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos;
+            n += name.find(".damaged-") != std::string::npos && !IsCompanion(format(), name);
         }
         return n;
     }
@@ -81,10 +92,56 @@ class DamagedServicesTest : public ::testing::Test {
         return out;
     }
 
+    void FlipByte(std::size_t at, char mask) const {
+        std::string bytes = Bytes();
+        ASSERT_LT(at, bytes.size());
+        bytes[at] = static_cast<char>(bytes[at] ^ mask);
+        SetBytes(bytes);
+    }
+    /// Whether the player signed in before is welcomed back: the player's row was read.
+    bool WelcomedBack() {
+        Banners banners;
+        Gs().SetPresenter(&banners);
+        Gs().Authenticate(nullptr);
+        Gs().ClearPresenter(&banners);
+        return banners.shown == std::vector<std::string>{"Welcome back, Player"};
+    }
+
     atest::TempFolder folder;
+
+  private:
+    struct Banners : services::IGameServicesPresenter {
+        void ShowAchievements(const std::vector<services::AchievementInfo>&) override {}
+        void ShowLeaderboard(const std::string&,
+                             const std::vector<services::ScoreEntry>&) override {}
+        void ShowBanner(const std::string& text) override { shown.push_back(text); }
+        std::vector<std::string> shown;
+    };
 };
 
-TEST_F(DamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
+class AnyFormatDamagedServicesTest : public DamagedServicesTest,
+                                     public testing::WithParamInterface<FormatCase> {
+  protected:
+    const engine::store::FileFormat& format() const override { return *GetParam().format; }
+    bool On(const char* formatName) const { return GetParam().name == std::string(formatName); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, AnyFormatDamagedServicesTest, testing::ValuesIn(AllFormats()),
+                         FormatName);
+
+/// Where the `n`th record tagged `tag` ("row1", "tab2") starts in a page file, and where the
+/// record after it (or the file) starts.
+std::pair<std::size_t, std::size_t> PageRecord(const std::string& bytes, const std::string& tag,
+                                               int n) {
+    std::size_t at = bytes.find(tag);
+    for (int i = 0; i < n && at != std::string::npos; ++i) at = bytes.find(tag, at + 1);
+    if (at == std::string::npos) return {bytes.size(), bytes.size()};
+    std::size_t next = bytes.size();
+    for (const char* t : {"row1", "tab2", "row2"}) next = std::min(next, bytes.find(t, at + 1));
+    return {at, next};
+}
+
+TEST_P(AnyFormatDamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
     struct Case {
         std::string name;
         std::function<void()> damage;
@@ -92,27 +149,44 @@ TEST_F(DamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
     std::vector<Case> cases = {
         {"last byte cut", [this] { fs::resize_file(path(), fs::file_size(path()) - 1); }},
         {"last 8 bytes cut", [this] { fs::resize_file(path(), fs::file_size(path()) - 8); }},
+    };
+    if (On("Sqlite")) {
         // The file passes every check, but no score can be added to it again: the counter
         // behind the scores' seq has lost its columns.
-        {"a byte flipped in the score counter's columns",
-         [this] {
-             std::string bytes = Bytes();
-             const std::size_t at = bytes.find("sqlite_sequence(name,seq)");
-             ASSERT_NE(at, std::string::npos);
-             bytes[at + 20] = static_cast<char>(bytes[at + 20] ^ 0xff);  // the ','
-             SetBytes(bytes);
-         }},
-    };
-    for (const char* tree :
-         {"scores", "scores_by_board", "scores_copy_a", "achievements", "achievements_copy_b",
-          "sqlite_autoindex_achievements_1", "player", "player_copy_a"}) {
-        cases.push_back({std::string("a byte flipped in ") + tree, [this, tree] {
-                             std::string bytes = Bytes();
-                             const std::size_t at =
-                                 static_cast<std::size_t>(RootPage(tree)) * 4096 - 3;
-                             bytes[at] = static_cast<char>(bytes[at] ^ 0x21);
-                             SetBytes(bytes);
+        cases.push_back({"a byte flipped in the score counter's columns", [this] {
+                             const std::size_t at = Bytes().find("sqlite_sequence(name,seq)");
+                             ASSERT_NE(at, std::string::npos);
+                             FlipByte(at + 20, '\xff');  // the ','
                          }});
+        for (const char* tree :
+             {"scores", "scores_by_board", "scores_copy_a", "achievements", "achievements_copy_b",
+              "sqlite_autoindex_achievements_1", "player", "player_copy_a"}) {
+            cases.push_back({std::string("a byte flipped in ") + tree, [this, tree] {
+                                 FlipByte(static_cast<std::size_t>(RootPage(tree)) * 4096 - 3,
+                                          0x21);
+                             }});
+        }
+    }
+    if (On("Page")) {
+        cases.push_back({"a byte flipped in the first line", [this] { FlipByte(3, 0x21); }});
+        for (const char* tag : {"tab1", "tab2"}) {
+            cases.push_back({std::string("a byte flipped in ") + tag, [this, tag] {
+                                 FlipByte(PageRecord(Bytes(), tag, 0).first + 6, 0x21);
+                             }});
+        }
+        // One player, two unlocks, three scores: each row's key and its last value, in
+        // either copy. The other copy vouches for the row.
+        for (const char* tag : {"row1", "row2"}) {
+            for (int n = 0; n < 6; ++n) {
+                const std::string row = std::string(tag) + " #" + std::to_string(n);
+                cases.push_back({"a byte flipped in the key of " + row, [this, tag, n] {
+                                     FlipByte(PageRecord(Bytes(), tag, n).first + 9, 0x21);
+                                 }});
+                cases.push_back({"a byte flipped in the last value of " + row, [this, tag, n] {
+                                     FlipByte(PageRecord(Bytes(), tag, n).second - 5, 0x21);
+                                 }});
+            }
+        }
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,12 +198,15 @@ TEST_F(DamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
         testing::internal::CaptureStderr();
         const int unlocked = UnlockedCount();
         const auto scores = Scores();
+        const bool welcomedBack = WelcomedBack();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("game services: \"" + path() + "\" is damaged"), std::string::npos)
             << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "nothing named as lost:\n" << err;
         EXPECT_EQ(SetAside(), 1);
         EXPECT_EQ(unlocked, 2);
         EXPECT_EQ(scores, (std::vector<std::int64_t>{57, 44, 31}));
+        EXPECT_TRUE(welcomedBack);
 
         // The fresh file is healthy and keeps what is added to it.
         Gs().ReportScore(99, GPGSIds::leaderboard_best_score, nullptr);
@@ -141,14 +218,79 @@ TEST_F(DamagedServicesTest, DamageIsSetAsideAndEveryRowCarriedOver) {
     }
 }
 
-TEST_F(DamagedServicesTest, ARowOfTheWrongKindIsLeftOutAndNamed) {
+// The page's own file, byte by byte, through the services.
+class PageServicesFileTest : public DamagedServicesTest {
+  protected:
+    const engine::store::FileFormat& format() const override {
+        static const engine::store::PageFormat page;
+        return page;
+    }
+};
+
+// Every byte of a player's file flipped and the file cut at every length: it is set aside each
+// time; a flip costs no row, as the row's other copy vouches for it; a cut never brings a row
+// back wrong, and costs none while it reaches only into the second copies.
+TEST_F(PageServicesFileTest, EveryFlippedByteAndEveryCutIsSetAsideAndNoRowComesBackWrong) {
     WriteServicesFile();
-    sqlite3* db = nullptr;
-    sqlite3_open(path().c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE scores SET score = 'lots' WHERE score = 44", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    const std::string saved = Bytes();
+    const std::size_t secondCopies = saved.find("tab2");
+    ASSERT_NE(secondCopies, std::string::npos);
+    const std::vector<std::int64_t> allScores = {57, 44, 31};
+    const auto check = [&](const std::string& name, const std::string& damaged, bool whole) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder.path);
+        fs::create_directories(folder.path);
+        SetBytes(damaged);
+        testing::internal::CaptureStderr();
+        const int unlocked = UnlockedCount();
+        std::vector<std::int64_t> scores;
+        bool wrong = false;
+        for (const auto& e : Gs().TopScores(GPGSIds::leaderboard_best_score)) {
+            scores.push_back(e.score);
+            wrong = wrong || e.date != "2026-05-01 09:30" || e.playerName != "Player" ||
+                    std::find(allScores.begin(), allScores.end(), e.score) == allScores.end();
+        }
+        const bool welcomedBack = WelcomedBack();
+        const std::string err = testing::internal::GetCapturedStderr();
+        Gs().Shutdown();
+        EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+        EXPECT_EQ(SetAside(), 1);
+        EXPECT_FALSE(wrong);
+        EXPECT_LE(unlocked, 2);
+        if (whole) {
+            EXPECT_EQ(unlocked, 2);
+            EXPECT_EQ(scores, allScores);
+            EXPECT_TRUE(welcomedBack);
+        }
+    };
+    for (std::size_t at = 0; at < saved.size(); ++at) {
+        std::string flipped = saved;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5a);
+        check("byte " + std::to_string(at) + " flipped", flipped, true);
+    }
+    for (std::size_t length = 1; length < saved.size(); ++length)
+        check("cut to " + std::to_string(length), saved.substr(0, length), length > secondCopies);
+}
+
+TEST_P(AnyFormatDamagedServicesTest, ARowOfTheWrongKindIsLeftOutAndNamed) {
+    WriteServicesFile();
+    if (On("Sqlite")) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path().c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE scores SET score = 'lots' WHERE score = 44", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    } else {
+        // Both copies of the row hold text where the score goes, each with good checksums.
+        namespace checked = engine::store::checked;
+        checked::Decoded file = checked::Decode(Bytes(), storetest::kServices);
+        ASSERT_TRUE(file.sound) << file.problem;
+        for (engine::store::Row& row : file.rows[2]) {
+            if (row[2].integer == 44) row[2] = engine::store::TextValue("lots");
+        }
+        SetBytes(checked::Encode(storetest::kServices, file.rows));
+    }
     testing::internal::CaptureStderr();
     const auto scores = Scores();
     const std::string err = testing::internal::GetCapturedStderr();
@@ -212,6 +354,38 @@ TEST_F(DamagedServicesTest, ASaveThatFailsSaysSoOnce) {
     EXPECT_FALSE(second);
     EXPECT_NE(err.find("game services: could not save"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// A save the file refuses counts for this run all the same (the player sees the score and the
+// unlock) and is named once; the file keeps what it had, and takes the next save once it can:
+// the next start has the earlier rows and that save.
+TEST_P(AnyFormatDamagedServicesTest, ASaveTheFileRefusesLastsForTheRunOnlyAndSaysSoOnce) {
+    WriteServicesFile();
+    EXPECT_EQ(Scores().size(), 3u);  // the file is open
+    const std::function<void()> unblock = GetParam().blockCommits(path());
+    testing::internal::CaptureStderr();
+    bool scoreSaved = true, unlockSaved = true;
+    Gs().ReportScore(80, GPGSIds::leaderboard_best_score, [&](bool ok) { scoreSaved = ok; });
+    Gs().ReportProgress(GPGSIds::achievement_champ_player, 100.0,
+                        [&](bool ok) { unlockSaved = ok; });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(scoreSaved);
+    EXPECT_FALSE(unlockSaved);
+    EXPECT_NE(err.find("game services: could not save"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(Scores(), (std::vector<std::int64_t>{80, 57, 44, 31}));
+    EXPECT_EQ(UnlockedCount(), 3);
+
+    unblock();
+    bool later = false;
+    Gs().ReportScore(60, GPGSIds::leaderboard_best_score, [&](bool ok) { later = ok; });
+    EXPECT_TRUE(later);
+    Gs().Shutdown();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Scores(), (std::vector<std::int64_t>{60, 57, 44, 31}));
+    EXPECT_EQ(UnlockedCount(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(SetAside(), 0);
 }
 
 // The change whose save failed still counts for this run (the player sees the score and the

@@ -16,6 +16,7 @@
 #include "services/local_game_services.h"
 #include "services/services_screen.h"
 #include "tests/services/scene_fixture.h"
+#include "tests/support/store_formats.h"
 
 namespace {
 
@@ -30,15 +31,18 @@ void Restart() {
     Gs().Shutdown();
 }
 
-class GameServicesTest : public ::testing::Test {
+// Each case runs on every kind of file the services can keep.
+class GameServicesTest : public ::testing::Test, public testing::WithParamInterface<FormatCase> {
   protected:
     void SetUp() override {
         atest::FreshProcess(folder.path);
         Gs().clock = [this] { return now; };
+        Gs().fileFormat = GetParam().format;
     }
     void TearDown() override {
         Gs().Shutdown();
         Gs().clock = nullptr;
+        Gs().fileFormat = nullptr;
         engine::platform::Reset();
     }
     std::vector<std::string> Unlocked() {
@@ -59,7 +63,9 @@ class GameServicesTest : public ::testing::Test {
     std::string now = "2026-05-01 09:30";
 };
 
-TEST_F(GameServicesTest, AnAchievementUnlocksOnceAndKeepsItsFirstDate) {
+INSTANTIATE_TEST_SUITE_P(Formats, GameServicesTest, testing::ValuesIn(AllFormats()), FormatName);
+
+TEST_P(GameServicesTest, AnAchievementUnlocksOnceAndKeepsItsFirstDate) {
     googlePlayScript::UnlockAchievement(GPGSIds::achievement_amazing_player);
     now = "2026-06-01 18:00";
     googlePlayScript::UnlockAchievement(GPGSIds::achievement_amazing_player);
@@ -77,7 +83,7 @@ TEST_F(GameServicesTest, AnAchievementUnlocksOnceAndKeepsItsFirstDate) {
     EXPECT_EQ(list[4].id, GPGSIds::achievement_extraordinary_player);
 }
 
-TEST_F(GameServicesTest, TheLeaderboardKeepsEveryScoreHighestFirst) {
+TEST_P(GameServicesTest, TheLeaderboardKeepsEveryScoreHighestFirst) {
     for (std::int64_t s : {5, 12, 3, 12, 1})
         googlePlayScript::AddScoreToLeaderboard(GPGSIds::leaderboard_best_score, s);
     googlePlayScript::AddScoreToLeaderboard("another-board", 99);
@@ -96,7 +102,7 @@ TEST_F(GameServicesTest, TheLeaderboardKeepsEveryScoreHighestFirst) {
 
 // Each run starts its scores after the last one kept: equal scores stay in the order they were
 // reported across restarts, and a new run's score never takes an earlier one's place.
-TEST_F(GameServicesTest, ScoresReportedOverSeveralRunsAreAllKeptInTheirOrder) {
+TEST_P(GameServicesTest, ScoresReportedOverSeveralRunsAreAllKeptInTheirOrder) {
     const std::vector<std::pair<const char*, std::vector<std::int64_t>>> runs = {
         {"run 1", {12, 30}}, {"run 2", {12, 30}}, {"run 3", {12}}};
     for (const auto& [run, scores] : runs) {
@@ -121,7 +127,7 @@ class RecordingPresenter : public services::IGameServicesPresenter {
     std::vector<std::string> banners;
 };
 
-TEST_F(GameServicesTest, OnlyTheFirstUnlockShowsItsBannerEvenAfterARestart) {
+TEST_P(GameServicesTest, OnlyTheFirstUnlockShowsItsBannerEvenAfterARestart) {
     RecordingPresenter presenter;
     Gs().SetPresenter(&presenter);
     const struct {
@@ -152,7 +158,7 @@ TEST_F(GameServicesTest, OnlyTheFirstUnlockShowsItsBannerEvenAfterARestart) {
                   std::string(GPGSIds::achievement_fantastic_player) + "@2026-07-01 12:00"}));
 }
 
-TEST_F(GameServicesTest, AnUnusableFolderKeepsTheServicesWorkingForTheRun) {
+TEST_P(GameServicesTest, AnUnusableFolderKeepsTheServicesWorkingForTheRun) {
     engine::platform::Hooks hooks;
     hooks.dataFolder = folder.path + "missing/deeper/";
     engine::platform::Install(hooks);
@@ -163,7 +169,7 @@ TEST_F(GameServicesTest, AnUnusableFolderKeepsTheServicesWorkingForTheRun) {
     EXPECT_EQ(Unlocked().size(), 1u);
 }
 
-TEST_F(GameServicesTest, WithoutADataFolderNothingIsWrittenWhereTheRunStarted) {
+TEST_P(GameServicesTest, WithoutADataFolderNothingIsWrittenWhereTheRunStarted) {
     engine::platform::Reset();  // no folder installed, as in tests and tools
     const std::filesystem::path stray =
         std::filesystem::current_path() / LocalGameServices::kFileName;
@@ -192,7 +198,24 @@ class ServicesSceneTest : public atest::SceneTest {
     }
 };
 
-TEST_F(ServicesSceneTest, TheLocalPlayerSignsInOnceAtStart) {
+// The scene's cases whose next run reads the file back, on every kind of file.
+class ServicesSceneOnEachFormat : public ServicesSceneTest,
+                                  public testing::WithParamInterface<FormatCase> {
+  protected:
+    void SetUp() override {
+        Gs().fileFormat = GetParam().format;  // before the scene signs in and opens the file
+        ServicesSceneTest::SetUp();
+    }
+    void TearDown() override {
+        ServicesSceneTest::TearDown();
+        Gs().fileFormat = nullptr;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, ServicesSceneOnEachFormat, testing::ValuesIn(AllFormats()),
+                         FormatName);
+
+TEST_P(ServicesSceneOnEachFormat, TheLocalPlayerSignsInOnceAtStart) {
     EXPECT_TRUE(Gs().IsAuthenticated());
     EXPECT_EQ(Gs().signInAttempts(), 1);
     EXPECT_NE(googlePlayScript::instance, nullptr);

@@ -14,10 +14,10 @@
 
 #include "engine/prefs/checked_file.h"
 #include "engine/prefs/preference_store.h"
-#include "tests/engine/prefs/formats.h"
 #include "tests/engine/prefs/temp_dir.h"
 #include "tests/support/faulty_vfs.h"
 #include "tests/support/root_page.h"
+#include "tests/support/store_formats.h"
 
 using engine::PreferenceStore;
 
@@ -80,11 +80,7 @@ class DamagedFileTest : public TempDirTest {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
             const std::string name = entry.path().filename().string();
-            bool companion = false;
-            for (const std::string& c : format().Companions())
-                companion = companion || (name.size() > c.size() &&
-                                          name.compare(name.size() - c.size(), c.size(), c) == 0);
-            if (name.rfind("prefs.db.damaged-", 0) == 0 && !companion)
+            if (name.rfind("prefs.db.damaged-", 0) == 0 && !IsCompanion(format(), name))
                 found.push_back(entry.path());
         }
         return found;

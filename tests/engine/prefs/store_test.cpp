@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
-#include "tests/engine/prefs/formats.h"
 #include "tests/engine/prefs/temp_dir.h"
+#include "tests/support/store_formats.h"
 
 using engine::PreferenceStore;
 

@@ -44,6 +44,15 @@ inline std::vector<FormatCase> AllFormats() {
     };
 }
 
+/// Whether `name` is one of `format`'s companion files ("prefs.db-wal" beside "prefs.db").
+inline bool IsCompanion(const engine::store::FileFormat& format, const std::string& name) {
+    for (const std::string& c : format.Companions()) {
+        if (name.size() > c.size() && name.compare(name.size() - c.size(), c.size(), c) == 0)
+            return true;
+    }
+    return false;
+}
+
 inline void PrintTo(const FormatCase& c, std::ostream* out) {
     *out << c.name;
 }
