@@ -9,6 +9,7 @@
 #include "engine/prefs/file_format.h"
 #include "engine/prefs/open_store.h"
 #include "services/gpgs_ids.h"
+#include "services/services_schema.h"
 
 namespace services {
 
@@ -44,36 +45,6 @@ void Tell(const LocalGameServices::Callback& done, bool ok) {
     if (done) done(ok);
 }
 
-// Kept through the same store layer as the preferences: checked at open, salvaged when damaged.
-const engine::store::Schema& ServicesSchema() {
-    using engine::store::Kind;
-    static const engine::store::Schema schema{
-        "game services",
-        "scores and achievements",
-        {{"player",
-          "CREATE TABLE IF NOT EXISTS player (id INTEGER PRIMARY KEY CHECK (id = 1), name TEXT NOT "
-          "NULL,"
-          " created_at TEXT NOT NULL)",
-          {{"id", Kind::Int64}, {"name", Kind::Text}, {"created_at", Kind::Text}}},
-         {"achievements",
-          "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, unlocked_at TEXT NOT "
-          "NULL)",
-          {{"id", Kind::Text}, {"unlocked_at", Kind::Text}}},
-         {"scores",
-          "CREATE TABLE IF NOT EXISTS scores (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-          " leaderboard TEXT NOT NULL, score INTEGER NOT NULL, player TEXT NOT NULL,"
-          " achieved_at TEXT NOT NULL)",
-          {{"seq", Kind::Int64},
-           {"leaderboard", Kind::Text},
-           {"score", Kind::Int64},
-           {"player", Kind::Text},
-           {"achieved_at", Kind::Text}}}},
-        {"CREATE INDEX IF NOT EXISTS scores_by_board ON scores (leaderboard, score DESC, seq)"}};
-    return schema;
-}
-
-// The tables' places in the schema above.
-enum : std::size_t { kPlayerTable, kAchievementTable, kScoreTable };
 constexpr std::int64_t kPlayerId = 1;  // one local player per device
 
 engine::store::Change Put(std::size_t table, engine::store::Row row) {

@@ -37,15 +37,19 @@ void FillLikeAPlayer(engine::PreferenceStore& store) {
     store.Flush();
 }
 
-void BM_StarCommit(benchmark::State& state) {
-    Folder folder;
-    auto store = engine::PreferenceStore::Open(folder.path + "prefs.sqlite");
-    FillLikeAPlayer(*store);
+/// A star picked up at each step: one value changed and flushed.
+void CommitStars(benchmark::State& state, engine::PreferenceStore& store) {
+    FillLikeAPlayer(store);
     int coins = 0;
     for (auto _ : state) {
-        store->SetInt("COINS", ++coins);
-        store->Flush();
+        store.SetInt("COINS", ++coins);
+        store.Flush();
     }
+}
+
+void BM_StarCommit(benchmark::State& state) {
+    Folder folder;
+    CommitStars(state, *engine::PreferenceStore::Open(folder.path + "prefs.sqlite"));
     state.SetLabel("write-ahead log, synchronous=FULL");
 }
 BENCHMARK(BM_StarCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -55,13 +59,7 @@ BENCHMARK(BM_StarCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_StarCommitPageFile(benchmark::State& state) {
     Folder folder;
     const engine::store::PageFormat page;
-    auto store = engine::PreferenceStore::Open(folder.path + "prefs.rows", page);
-    FillLikeAPlayer(*store);
-    int coins = 0;
-    for (auto _ : state) {
-        store->SetInt("COINS", ++coins);
-        store->Flush();
-    }
+    CommitStars(state, *engine::PreferenceStore::Open(folder.path + "prefs.rows", page));
     state.SetLabel("page file: write, sync, rename, sync folder");
 }
 BENCHMARK(BM_StarCommitPageFile)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -8,9 +8,7 @@
 
 namespace engine {
 
-namespace {
-
-const store::Schema& PrefsSchema() {
+const store::Schema& PreferenceStore::FileSchema() {
     static const store::Schema schema{
         "prefs",
         "preferences",
@@ -22,15 +20,13 @@ const store::Schema& PrefsSchema() {
     return schema;
 }
 
-}  // namespace
-
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) {
-    return FromFile(path, store::OpenStore(path, PrefsSchema()));
+    return FromFile(path, store::OpenStore(path, FileSchema()));
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path,
                                                        const store::FileFormat& format) {
-    return FromFile(path, store::OpenWith(format, path, PrefsSchema()));
+    return FromFile(path, store::OpenWith(format, path, FileSchema()));
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::FromFile(const std::string& path,

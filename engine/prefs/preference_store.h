@@ -18,6 +18,7 @@ namespace engine::store {
 class FileFormat;
 class RowStore;
 struct Opened;
+struct Schema;
 }  // namespace engine::store
 
 namespace engine {
@@ -35,6 +36,8 @@ class PreferenceStore {
                                                  const store::FileFormat& format);
     /// Never touches the disk (tests, headless runs without a data folder).
     static std::unique_ptr<PreferenceStore> InMemory();
+    /// The one table the file holds: a text key and a 32-bit value per row.
+    static const store::Schema& FileSchema();
 
     ~PreferenceStore();  // does not flush: the app flushes on a clean exit
     PreferenceStore(const PreferenceStore&) = delete;

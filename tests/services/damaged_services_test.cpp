@@ -19,7 +19,7 @@
 #include "engine/prefs/page_format.h"
 #include "services/gpgs_ids.h"
 #include "services/local_game_services.h"
-#include "tests/engine/prefs/store_schemas.h"
+#include "services/services_schema.h"
 #include "tests/services/scene_fixture.h"
 #include "tests/support/faulty_vfs.h"
 #include "tests/support/root_page.h"
@@ -284,12 +284,12 @@ TEST_P(AnyFormatDamagedServicesTest, ARowOfTheWrongKindIsLeftOutAndNamed) {
     } else {
         // Both copies of the row hold text where the score goes, each with good checksums.
         namespace checked = engine::store::checked;
-        checked::Decoded file = checked::Decode(Bytes(), storetest::kServices);
+        checked::Decoded file = checked::Decode(Bytes(), services::ServicesSchema());
         ASSERT_TRUE(file.sound) << file.problem;
-        for (engine::store::Row& row : file.rows[2]) {
+        for (engine::store::Row& row : file.rows[services::kScoreTable]) {
             if (row[2].integer == 44) row[2] = engine::store::TextValue("lots");
         }
-        SetBytes(checked::Encode(storetest::kServices, file.rows));
+        SetBytes(checked::Encode(services::ServicesSchema(), file.rows));
     }
     testing::internal::CaptureStderr();
     const auto scores = Scores();
