@@ -19,12 +19,22 @@ std::vector<std::vector<Row>> RowsOf(const Schema& schema, std::vector<SalvagedT
     return rows;
 }
 
+/// "<old>.migrated", or "-2", "-3", ... after it: an old file that turns up again (an older
+/// page's copy) must not replace the save kept at the first migration.
+std::string FreeKeptName(const std::string& oldPath) {
+    const std::string stem = oldPath + ".migrated";
+    std::error_code ec;
+    std::string name = stem;
+    for (int n = 2; std::filesystem::exists(name, ec); ++n) name = stem + '-' + std::to_string(n);
+    return name;
+}
+
 }  // namespace
 
 Opened OpenMigrating(const FileFormat& format, const std::string& path, const std::string& oldPath,
                      const Schema& schema) {
     std::error_code ec;
-    const std::string kept = oldPath + ".migrated";
+    const std::string kept = FreeKeptName(oldPath);
     const bool hasOld = std::filesystem::is_regular_file(oldPath, ec);
     if (!hasOld || std::filesystem::exists(path, ec)) {
         // Both there: a migration stopped between its commit and its rename.

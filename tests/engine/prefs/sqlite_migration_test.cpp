@@ -111,8 +111,9 @@ TEST_F(SqliteMigrationTest, AnOldSaveIsCarriedIntoTheNewFileOnceAndKept) {
         store->SetInt("COINS", 600);
         store->Flush();
     }
-    // An old file turning up again (an older page's copy) is set aside, never read.
-    WriteFile(oldPath(), oldBytes);
+    // An old file turning up again (an older page's copy) is set aside, never read, and
+    // never over the save kept at the first migration.
+    WriteFile(oldPath(), oldBytes + "again");
     for (int start = 0; start < 2; ++start) {
         opened = Migrate(err);
         ASSERT_NE(opened.store, nullptr);
@@ -124,6 +125,8 @@ TEST_F(SqliteMigrationTest, AnOldSaveIsCarriedIntoTheNewFileOnceAndKept) {
         EXPECT_EQ((*coins)[1].integer, 600);
         opened.store.reset();
     }
+    EXPECT_EQ(ReadFile(oldPath() + ".migrated"), oldBytes);
+    EXPECT_EQ(ReadFile(oldPath() + ".migrated-2"), oldBytes + "again");
 }
 
 TEST_F(SqliteMigrationTest, TheGameServicesScoresAndAchievementsAreCarriedToo) {
